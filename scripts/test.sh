@@ -1,11 +1,40 @@
 #!/usr/bin/env bash
 # Sets everything up (see setup.sh), then runs the whole test suite: the
 # unit tests under Wine through CTest and the end-to-end tests with pytest.
-set -euo pipefail
+# Every phase runs even when an earlier one failed, so that one run shows
+# all failures; the exit status is non-zero if any phase failed, and the
+# phases' durations are printed at the end.
+set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${LITE_BUILD_DIR:-$ROOT/build}"
 
-LITE_SETUP_X64_BUILD=auto bash "$ROOT/scripts/setup.sh"
+PHASES=()
+FAILED=()
+# run_phase NAME COMMAND...: runs and times one phase.
+run_phase() {
+  local name="$1" start status
+  shift
+  start=$(date +%s)
+  echo "[test] === $name"
+  "$@"
+  status=$?
+  PHASES+=("$(printf '%-44s %6ss  %s' "$name" "$(($(date +%s) - start))" \
+    "$([ "$status" = 0 ] && echo passed || echo "FAILED ($status)")")")
+  [ "$status" = 0 ] || FAILED+=("$name")
+  return 0
+}
+
+summary() {
+  echo "[test] === phases"
+  local line
+  for line in "${PHASES[@]}"; do echo "[test] $line"; done
+}
+
+run_phase "set-up and build" env LITE_SETUP_X64_BUILD=auto bash "$ROOT/scripts/setup.sh"
+if [ "${#FAILED[@]}" != 0 ]; then
+  summary
+  exit 1
+fi
 
 # Measured on the test build: the release's compiler and linker flags, the
 # release differing only in configured strings, keys and the test hooks.
@@ -17,14 +46,14 @@ python3 "$ROOT/bench/size_report.py" "$BUILD_DIR/lite_installer.exe"
 lite_start_display
 lite_wine_prepare
 
-run_suite() {
+unit_tests() {
   local build_dir="$1"; shift
-  echo "[test] unit tests ($build_dir)"
   ctest --test-dir "$build_dir" --output-on-failure -j 2 "$@"
-  echo "[test] end-to-end tests ($build_dir)"
+}
+e2e_tests() {
   # Debian's interpreter: it is the one that sees python3-pytest.
   (cd "$ROOT" &&
-    LITE_BUILD_DIR="$build_dir" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e)
+    LITE_BUILD_DIR="$1" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e)
 }
 
 if lite_i386_emulated; then
@@ -32,10 +61,20 @@ if lite_i386_emulated; then
   # ones stall: the shipped i386 build runs a smoke subset with stretched
   # time-outs, and the whole suite runs against the same sources built for
   # x86-64, which Wine runs natively.
+  X64_BUILD_DIR="${LITE_X64_BUILD_DIR:-$ROOT/build-x64}"
   echo "[test] i386 code is emulated on this machine: the i386 build runs the tests labelled 'emulated'"
-  run_suite "$BUILD_DIR" -L emulated
-  echo "[test] the whole suite on the x86-64 test build"
-  run_suite "${LITE_X64_BUILD_DIR:-$ROOT/build-x64}"
+  run_phase "i386 unit tests (emulated subset)" unit_tests "$BUILD_DIR" -L emulated
+  run_phase "i386 end-to-end tests (emulated subset)" e2e_tests "$BUILD_DIR"
+  run_phase "x86-64 unit tests" unit_tests "$X64_BUILD_DIR"
+  run_phase "x86-64 end-to-end tests" e2e_tests "$X64_BUILD_DIR"
 else
-  run_suite "$BUILD_DIR"
+  run_phase "i386 unit tests" unit_tests "$BUILD_DIR"
+  run_phase "i386 end-to-end tests" e2e_tests "$BUILD_DIR"
 fi
+
+summary
+if [ "${#FAILED[@]}" != 0 ]; then
+  echo "[test] failed: ${FAILED[*]}"
+  exit 1
+fi
+echo "[test] all phases passed"

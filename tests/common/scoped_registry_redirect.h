@@ -11,21 +11,29 @@ namespace lite {
 
 // Points |root| (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE) of this process at
 // a scratch key under HKEY_CURRENT_USER that is thrown away afterwards, so
-// that one test's registry state never leaks into another. Child processes
+// that one test's registry state never leaks into another. Redirections
+// nest: the one in force before (the per-test view, see test_isolation.h)
+// holds the scratch key and comes back when this one ends. Child processes
 // still see the real key.
 class ScopedRegistryRedirect {
  public:
-  ScopedRegistryRedirect(HKEY root, const std::wstring& name) : root_(root) {
+  ScopedRegistryRedirect(HKEY root, const std::wstring& name)
+      : root_(root), previous_(Current(root)) {
     path_ = L"Software\\LiteInstallerTests\\" + name + L"_" +
             std::to_wstring(::GetCurrentProcessId());
     ::RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
     ok_ = ::RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, key_.receive(), nullptr) == ERROR_SUCCESS &&
           ::RegOverridePredefKey(root_, key_.get()) == ERROR_SUCCESS;
+    if (ok_) Current(root_) = key_.get();
   }
   ~ScopedRegistryRedirect() {
-    ::RegOverridePredefKey(root_, nullptr);
+    if (ok_) {
+      ::RegOverridePredefKey(root_, previous_);
+      Current(root_) = previous_;
+    }
     key_.reset();
+    // Under the view the scratch key was made in.
     ::RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
   }
   ScopedRegistryRedirect(const ScopedRegistryRedirect&) = delete;
@@ -33,9 +41,22 @@ class ScopedRegistryRedirect {
 
   // Whether the redirection is in force.
   bool ok() const { return ok_; }
+  // The scratch key |root| now stands for.
+  HKEY key() const { return key_.get(); }
+
+  // The key |root| is redirected to in this process; null for the real one.
+  static HKEY InForce(HKEY root) { return Current(root); }
 
  private:
+  // Windows cannot be asked for a redirection, so they keep track themselves.
+  static HKEY& Current(HKEY root) {
+    static HKEY current_user = nullptr;
+    static HKEY local_machine = nullptr;
+    return root == HKEY_LOCAL_MACHINE ? local_machine : current_user;
+  }
+
   HKEY root_;
+  HKEY previous_;
   std::wstring path_;
   ScopedHKey key_;
   bool ok_ = false;

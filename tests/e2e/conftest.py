@@ -312,10 +312,64 @@ def wine_session(display, tmp_path_factory):
     subprocess.run(["wineserver", "-w"], env=wine.env)
 
 
+# Wine's own long-lived processes: other tests' windows and services need
+# them, so a test's clean-up leaves them be even when the test started them.
+_WINE_SHARED = re.compile(r"wineserver|\\(explorer|services|winedevice|plugplay|rpcss|svchost)\.exe",
+                          re.I)
+
+
+def _prefix_processes(prefix):
+    """The Unix processes running in |prefix| (their environment names it),
+    each with its command line."""
+    wanted = f"WINEPREFIX={prefix}".encode()
+    found = {}
+    for entry in os.scandir("/proc"):
+        if not entry.name.isdigit() or int(entry.name) == os.getpid():
+            continue
+        try:
+            if wanted not in Path(entry.path, "environ").read_bytes().split(b"\0"):
+                continue
+            command = Path(entry.path, "cmdline").read_bytes().replace(b"\0", b" ")
+        except OSError:
+            continue
+        found[int(entry.name)] = command.decode(errors="replace").strip()
+    return found
+
+
+def _end_strays(prefix, before):
+    """Ends every process a test left running in the prefix, Windows
+    programs and their children alike; returns their command lines."""
+    strays = {pid: command for pid, command in _prefix_processes(prefix).items()
+              if pid not in before and not _WINE_SHARED.search(command)}
+    for pid in strays:
+        try:
+            os.kill(pid, 9)
+        except ProcessLookupError:
+            pass
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline and any(_running(pid) for pid in strays):
+        time.sleep(0.05)
+    return list(strays.values())
+
+
+def _running(pid):
+    """Whether |pid| still runs (a zombie waiting for its parent does not)."""
+    try:
+        stat = Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return False
+    return stat[stat.rfind(")") + 2:][:1] != "Z"
+
+
 @pytest.fixture
 def wine(wine_session):
     wine_session.reset()
+    before = set(_prefix_processes(wine_session.prefix))
     yield wine_session
+    # A process that outlives its test would hold the installer's
+    # single-instance mutex, or the desktop, in the next one.
+    for command in _end_strays(wine_session.prefix, before):
+        print(f"[isolation] ended a process the test left running: {command}")
 
 
 @pytest.fixture(scope="session")

@@ -16,6 +16,7 @@
 #include "crash_exit.h"
 #include "process/installer_command_line.h"
 #include "system/platform_queries.h"
+#include "test_isolation.h"
 
 namespace {
 
@@ -59,5 +60,6 @@ int main(int argc, char** argv) {
     return lite::RunLiteInstaller();
   }
   testing::InitGoogleTest(&argc, argv);
+  lite::TestIsolation::Install();
   return RUN_ALL_TESTS();
 }

@@ -15,6 +15,7 @@
 #include "install/delayed_params.h"
 #include "install/elevated_installer_process.h"
 #include "process/installer_command_line.h"
+#include "scoped_real_registry.h"
 #include "trust/verify_module.h"
 #include "test_util.h"
 
@@ -204,9 +205,12 @@ TEST_F(EntryPointTest, ProcessorWithoutSse3ShowsTheMessageBoxWithAWindow) {
 // The copy started through the elevation prompt, with this test playing
 // its parent: the test holds the handshake's events, writes the shared
 // record and gives the go signal. Modules signed under the TEST root pass
-// the system's check while these tests run.
+// the system's check while these tests run. The test, as the parent, sees
+// the hive its copies see: the real one, where the suite trusts the root.
 class ElevatedInstanceTest : public EntryPointTest {
  protected:
+  ScopedRealRegistry real_hive_;
+
   static void SetUpTestSuite() { ASSERT_EQ(RootStore(L"add"), 0); }
   static void TearDownTestSuite() { RootStore(L"remove"); }
 

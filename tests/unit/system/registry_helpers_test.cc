@@ -11,6 +11,8 @@
 #include "base/scoped_hkey.h"
 #include "base/string_conversion.h"
 #include "captured_log.h"
+#include "scoped_real_registry.h"
+#include "scoped_registry_redirect.h"
 #include "system/registry_values.h"
 #include "test_util.h"
 
@@ -25,26 +27,15 @@ const std::string kBrowserKeyText = "HKEY_CURRENT_USER\\Software\\Zelmar\\Zelmar
 class RegistryHelpersTest : public testing::Test {
  protected:
   void SetUp() override {
-    scratch_path_ =
-        L"Software\\LiteInstallerTests\\registry_" + std::to_wstring(::GetCurrentProcessId());
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, scratch_path_.c_str());
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, scratch_path_.c_str(), 0, nullptr, 0,
-                                KEY_ALL_ACCESS, nullptr, scratch_.receive(), nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(::RegOverridePredefKey(HKEY_CURRENT_USER, scratch_.get()), ERROR_SUCCESS);
+    ASSERT_TRUE(scratch_.ok());
     // The tests delete keys freely; make sure they only reach the scratch key.
     ScopedHKey probe;
     ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"probe", 0, nullptr, REG_OPTION_VOLATILE,
                                 KEY_READ, nullptr, probe.receive(), nullptr),
               ERROR_SUCCESS);
     probe.reset();
-    ASSERT_EQ(::RegOpenKeyExW(scratch_.get(), L"probe", 0, KEY_READ, probe.receive()),
+    ASSERT_EQ(::RegOpenKeyExW(scratch_.key(), L"probe", 0, KEY_READ, probe.receive()),
               ERROR_SUCCESS);
-  }
-  void TearDown() override {
-    ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    scratch_.reset();
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, scratch_path_.c_str());
   }
 
   // Writes raw data, bypassing the helpers, in the view they use.
@@ -84,8 +75,7 @@ class RegistryHelpersTest : public testing::Test {
                            key.receive()) == ERROR_SUCCESS;
   }
 
-  std::wstring scratch_path_;
-  ScopedHKey scratch_;
+  ScopedRegistryRedirect scratch_{HKEY_CURRENT_USER, L"registry"};
 };
 
 std::vector<BYTE> Bytes(const std::wstring& text, bool terminated) {
@@ -297,6 +287,10 @@ TEST_F(RegistryHelpersTest, FilePathOnlyWhileSomethingExistsThere) {
 // The helpers work in the 32-bit view; the current user's Software branch
 // is shared between the views, so a 64-bit setup sees the same values.
 TEST(RegistryViewTest, ValuesAreSharedWithThe64BitView) {
+  // The views are a property of the real hive, not of a scratch key: this
+  // test alone works there, under a value name no other process uses.
+  ScopedRealRegistry real_hive;
+  ASSERT_TRUE(real_hive.ok());
   const std::wstring name = L"lite_view_test_" + std::to_wstring(::GetCurrentProcessId());
   ScopedHKey existing;
   const bool key_existed =

@@ -10,6 +10,7 @@
 #include "process/installer_command_line.h"
 #include "system/secure_dll_search.h"
 #include "system_test_support.h"
+#include "test_isolation.h"
 
 namespace {
 
@@ -42,5 +43,6 @@ int main(int argc, char** argv) {
   if (command_line.HasSwitch("spawned_in_protected_dir")) return RunAsRelaunchedCopy(command_line);
   lite::ExitOnCrash();
   testing::InitGoogleTest(&argc, argv);
+  lite::TestIsolation::Install();
   return RUN_ALL_TESTS();
 }

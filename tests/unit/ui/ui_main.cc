@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "crash_exit.h"
+#include "test_isolation.h"
 #include "ui/ui_runtime.h"
 
 int main(int argc, char** argv) {
   lite::ExitOnCrash();
   testing::InitGoogleTest(&argc, argv);
+  lite::TestIsolation::Install();
   lite::UiRuntime runtime;
   return RUN_ALL_TESTS();
 }
