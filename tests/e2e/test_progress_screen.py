@@ -41,13 +41,18 @@ def test_bar_follows_the_download_and_the_setup(window_run, wine, installable_se
         text, value, _ = progress(window)
         if text:
             percent = int(text[:-1])
-            assert value == text, "the accessible value and the label disagree"
+            # The probe reads the bar and the label one after the other: while
+            # the download moves them, the two reads may straddle an update.
+            # Where the bar holds still they must agree (below).
+            assert value and value.endswith("%") and 5 <= int(value[:-1]) <= 40, value
             if not seen or seen[-1] != percent:
                 seen.append(percent)
             if percent == 40:
                 break
         time.sleep(0.2)
     assert seen and seen[-1] == 40, f"the download ended at {seen}"
+    # The setup's first message is held back: the bar stays at 40.
+    assert_bar_and_label_agree(run, 40)
     assert all(5 <= p <= 40 for p in seen), seen
     assert seen == sorted(seen), f"the bar went back: {seen}"
     assert any(5 < p < 40 for p in seen), f"no value between 5 and 40 was shown: {seen}"
@@ -56,6 +61,7 @@ def test_bar_follows_the_download_and_the_setup(window_run, wine, installable_se
     for expected in (75, 75, 79, 80, 90, 100):
         steps.release()
         wait_for_percent(run, expected)
+        assert_bar_and_label_agree(run, expected)
         if expected == 90:
             run.capture("progress_import")
     steps.release()  # the setup's close message ends the window
@@ -68,6 +74,13 @@ def test_bar_follows_the_download_and_the_setup(window_run, wine, installable_se
                  "--> Installer > MainWindow::OnCloseWindow",
                  "Installer exit with code: 3"):
         assert line in messages
+
+
+def assert_bar_and_label_agree(run, percent):
+    """The bar, held at |percent|, tells screen readers what its label shows."""
+    text, value, _ = progress(run.dump())
+    assert (text, value) == (f"{percent}%", f"{percent}%"), \
+        "the accessible value and the label disagree"
 
 
 def wait_for_requests(slides, count, timeout=60):
