@@ -14,9 +14,11 @@ namespace lite {
 class ScopedRealRegistry {
  public:
   ScopedRealRegistry() : view_(ScopedRegistryRedirect::InForce(HKEY_CURRENT_USER)) {
-    ok_ = ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr) == ERROR_SUCCESS;
+    ok_ = ScopedRegistryRedirect::Redirect(HKEY_CURRENT_USER, nullptr);
   }
-  ~ScopedRealRegistry() { ::RegOverridePredefKey(HKEY_CURRENT_USER, view_); }
+  ~ScopedRealRegistry() {
+    if (ok_) ScopedRegistryRedirect::Redirect(HKEY_CURRENT_USER, view_);
+  }
   ScopedRealRegistry(const ScopedRealRegistry&) = delete;
   ScopedRealRegistry& operator=(const ScopedRealRegistry&) = delete;
 

@@ -24,14 +24,10 @@ class ScopedRegistryRedirect {
     ::RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
     ok_ = ::RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, key_.receive(), nullptr) == ERROR_SUCCESS &&
-          ::RegOverridePredefKey(root_, key_.get()) == ERROR_SUCCESS;
-    if (ok_) Current(root_) = key_.get();
+          Redirect(root_, key_.get());
   }
   ~ScopedRegistryRedirect() {
-    if (ok_) {
-      ::RegOverridePredefKey(root_, previous_);
-      Current(root_) = previous_;
-    }
+    if (ok_) Redirect(root_, previous_);
     key_.reset();
     // Under the view the scratch key was made in.
     ::RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
@@ -46,6 +42,13 @@ class ScopedRegistryRedirect {
 
   // The key |root| is redirected to in this process; null for the real one.
   static HKEY InForce(HKEY root) { return Current(root); }
+  // Points |root| at |key| (null: the real one) and keeps track of it; every
+  // redirection in the tests goes through here, so that InForce stays true.
+  static bool Redirect(HKEY root, HKEY key) {
+    if (::RegOverridePredefKey(root, key) != ERROR_SUCCESS) return false;
+    Current(root) = key;
+    return true;
+  }
 
  private:
   // Windows cannot be asked for a redirection, so they keep track themselves.

@@ -17,16 +17,6 @@ constexpr wchar_t kShellFoldersCache[] =
 
 TestIsolation* g_isolation = nullptr;
 
-std::wstring Variable(const wchar_t* name) {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = ::GetEnvironmentVariableW(name, buffer, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
-}
-
-void Restore(const wchar_t* name, const std::wstring& value) {
-  ::SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
-}
-
 bool SetShellFolder(const wchar_t* key_path, const wchar_t* name, const std::wstring& path) {
   ScopedHKey key;
   if (::RegCreateKeyExW(HKEY_CURRENT_USER, key_path, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
@@ -64,8 +54,6 @@ std::wstring ImageOf(HANDLE process) {
 }  // namespace
 
 TestIsolation::TestIsolation() {
-  saved_tmp_ = Variable(L"TMP");
-  saved_temp_ = Variable(L"TEMP");
   root_ = GetTempFolder() + L"lite_unit_" + std::to_wstring(::GetCurrentProcessId());
   DeleteFolderRecursively(root_);
   ::CreateDirectoryW(root_.c_str(), nullptr);
@@ -100,15 +88,14 @@ std::wstring TestIsolation::TestFolder() {
   return g_isolation ? g_isolation->folder_ : std::wstring();
 }
 
-void TestIsolation::OnTestStart(const testing::TestInfo& test) {
+void TestIsolation::OnTestStart(const testing::TestInfo&) {
   folder_ = root_ + L"\\" + std::to_wstring(++serial_);
   DeleteFolderRecursively(folder_);
   const std::wstring roaming = folder_ + L"\\AppData\\Roaming";
   const std::wstring local = folder_ + L"\\AppData\\Local";
   CreateDirectoryWithAncestors(roaming);
   CreateDirectoryWithAncestors(local);
-  ::SetEnvironmentVariableW(L"TMP", folder_.c_str());
-  ::SetEnvironmentVariableW(L"TEMP", folder_.c_str());
+  temp_path_ = std::make_unique<ScopedTempPath>(folder_);
 
   registry_ = std::make_unique<ScopedRegistryRedirect>(
       HKEY_CURRENT_USER, L"test_" + std::to_wstring(serial_));
@@ -121,14 +108,12 @@ void TestIsolation::OnTestStart(const testing::TestInfo& test) {
     ADD_FAILURE() << "the test's own registry view could not be set up";
   }
   processes_at_start_ = ProcessesInJob();
-  (void)test;
 }
 
 void TestIsolation::OnTestEnd(const testing::TestInfo& test) {
   EndProcessesStartedSince(processes_at_start_, &test);
   registry_.reset();
-  Restore(L"TMP", saved_tmp_);
-  Restore(L"TEMP", saved_temp_);
+  temp_path_.reset();
   // A file a test still holds open keeps its folder until the run ends.
   DeleteFolderRecursively(folder_);
   folder_.clear();

@@ -11,6 +11,7 @@
 
 #include "base/scoped_handle.h"
 #include "scoped_registry_redirect.h"
+#include "scoped_temp_path.h"
 
 namespace lite {
 
@@ -45,11 +46,10 @@ class TestIsolation : public testing::EmptyTestEventListener {
   void EndProcessesStartedSince(const std::set<DWORD>& before, const testing::TestInfo* test);
 
   ScopedHandle job_;
-  std::wstring root_;        // this executable's folder under the real TEMP
-  std::wstring saved_tmp_;   // TMP and TEMP as the process got them
-  std::wstring saved_temp_;
+  std::wstring root_;  // this executable's folder under the real TEMP
   unsigned serial_ = 0;
   std::wstring folder_;
+  std::unique_ptr<ScopedTempPath> temp_path_;
   std::unique_ptr<ScopedRegistryRedirect> registry_;
   std::set<DWORD> processes_at_start_;
 };

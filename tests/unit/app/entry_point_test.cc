@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "install/elevated_installer_process.h"
 #include "process/installer_command_line.h"
 #include "scoped_real_registry.h"
+#include "scoped_temp_path.h"
 #include "trust/verify_module.h"
 #include "test_util.h"
 
@@ -26,19 +28,8 @@ constexpr char kStart[] = "I wWinMain: -------------------------------------- St
 
 class EntryPointTest : public testing::Test {
  protected:
-  void SetUp() override {
-    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-      wchar_t buffer[MAX_PATH] = {};
-      saved_.push_back(::GetEnvironmentVariableW(name, buffer, MAX_PATH) ? buffer : L"");
-      ::SetEnvironmentVariableW(name, (temp_.path() + L"\\").c_str());
-    }
-  }
-  void TearDown() override {
-    const wchar_t* names[] = {L"TMP", L"TEMP"};
-    for (size_t i = 0; i < saved_.size(); ++i) {
-      ::SetEnvironmentVariableW(names[i], saved_[i].empty() ? nullptr : saved_[i].c_str());
-    }
-  }
+  void SetUp() override { temp_path_ = std::make_unique<ScopedTempPath>(temp_.path() + L"\\"); }
+  void TearDown() override { temp_path_.reset(); }
 
   // Starts |exe| as the installer with |switches|; the child's temporary
   // folder, and with it the log, is the test's own.
@@ -112,7 +103,7 @@ class EntryPointTest : public testing::Test {
   }
 
   ScopedTempFolder temp_;
-  std::vector<std::wstring> saved_;
+  std::unique_ptr<ScopedTempPath> temp_path_;
 };
 
 TEST_F(EntryPointTest, RelaunchedCopyDecidesTheExit) {

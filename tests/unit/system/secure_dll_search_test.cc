@@ -9,6 +9,7 @@
 #include "base/file_util.h"
 #include "base/scoped_handle.h"
 #include "process/installer_command_line.h"
+#include "scoped_temp_path.h"
 #include "system_test_support.h"
 #include "test_util.h"
 
@@ -119,27 +120,6 @@ TEST_F(RelaunchTest, CopyThatFindsDllsStopsTheInstaller) {
   EXPECT_EQ(exit_code, -200);
   EXPECT_FALSE(PathExists(CopyFolder()));
 }
-
-// Points the temporary folder somewhere else for one scope.
-class ScopedTempPath {
- public:
-  explicit ScopedTempPath(const std::wstring& path) {
-    for (int i = 0; i < 2; ++i) {
-      wchar_t buffer[MAX_PATH] = {};
-      saved_[i] = ::GetEnvironmentVariableW(kNames[i], buffer, MAX_PATH) ? buffer : L"";
-      ::SetEnvironmentVariableW(kNames[i], path.c_str());
-    }
-  }
-  ~ScopedTempPath() {
-    for (int i = 0; i < 2; ++i) {
-      ::SetEnvironmentVariableW(kNames[i], saved_[i].empty() ? nullptr : saved_[i].c_str());
-    }
-  }
-
- private:
-  static constexpr const wchar_t* kNames[2] = {L"TMP", L"TEMP"};
-  std::wstring saved_[2];
-};
 
 // Whose exit code cannot be read.
 class ExitCodeUnreadable : public NoSecureSearchFunctions {
