@@ -58,7 +58,9 @@ TestIsolation::TestIsolation() {
   DeleteFolderRecursively(root_);
   ::CreateDirectoryW(root_.c_str(), nullptr);
 
-  // Handles this process hands on must not include the runner's pipe.
+  // Handles this process hands on must not include the runner's pipe (Wine
+  // children also get the Unix standard error of their parent, which
+  // scripts/wine_run.sh keeps away from the runner).
   for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE handle = ::GetStdHandle(which);
     if (handle && handle != INVALID_HANDLE_VALUE) {
