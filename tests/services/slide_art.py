@@ -9,7 +9,7 @@ the "x2" folders), as a baseline JPEG: a headline and a line of text on the
 left, a floating card with a picture of the feature on the right, over soft
 colour; the top band stays white, as the window draws its logo, progress
 bar and percent label there. Drawn with the window artwork's own helpers and palette
-(tools/artwork/render_images.py), so nothing is random and every run gives
+(tools/artwork/art_kit.py), so nothing is random and every run gives
 the same bytes. Needs Debian's python3-pil.
 """
 import functools
@@ -18,9 +18,9 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "artwork"))
-from render_images import (AZURE, INK, LINE, MIST, MINT, SKY, SLATE, SUN, SUN_DEEP,  # noqa: E402
-                           TEAL, TEAL_DEEP, WHITE, Canvas, faded, floating,
-                           jpeg_bytes)
+from art_kit import (AZURE, INK, LINE, MIST, MINT, SKY, SLATE, SUN, SUN_DEEP,  # noqa: E402
+                     TEAL, TEAL_DEEP, WHITE, Canvas, faded, floating,
+                     jpeg_bytes)
 
 WIDTH, HEIGHT = 728, 400
 

@@ -1,5 +1,8 @@
+#!/usr/bin/python3
 """Mock-ups of the installer's screens from the rendered pictures, to look
-at the art in place at scale 1.0 and 1.5 (render_images.py --preview DIR).
+at the art in place at scale 1.0 and 1.5.
+
+usage: preview.py DIR   (a contact sheet and the mock-ups, written into DIR)
 
 Composed the way the window composes them: faces cut from their strips,
 pictures without a high-resolution variant stretched by the scale,
@@ -9,6 +12,7 @@ window code has its own. "Arial" is drawn with Liberation Sans and
 "SegoeUI" with Open Sans, as the tests' Wine prefixes map them.
 """
 import io
+import sys
 from pathlib import Path
 
 from PIL import Image, ImageDraw, ImageFont
@@ -219,3 +223,9 @@ def write(out_dir):
     progress_screen(Screen(pictures, 1), "a", "ru").save(out_dir / "progress_a_ru_1.png")
     progress_screen(Screen(pictures, 1), "b", "ru").save(out_dir / "progress_b_ru_1.png")
     print(f"previews in {out_dir}")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    write(sys.argv[1])
