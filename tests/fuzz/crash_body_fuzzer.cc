@@ -1,8 +1,6 @@
 // Random annotations and file bytes through the multipart builder and the
 // gzip stream, read back by inflating and parsing the body: every field
 // and the file must come back unchanged.
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,26 +9,14 @@
 
 #include "crash/file_reader_interface.h"
 #include "crash/http_multipart_builder.h"
+#include "gunzip.h"
 #include "string_file_reader.h"
 
 namespace {
 
 std::string Inflate(const std::string& compressed) {
-  z_stream z = {};
-  if (inflateInit2(&z, 31) != Z_OK) __builtin_trap();
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  z.avail_in = static_cast<uInt>(compressed.size());
   std::string out;
-  char buffer[4096];
-  int result;
-  do {
-    z.next_out = reinterpret_cast<Bytef*>(buffer);
-    z.avail_out = sizeof(buffer);
-    result = inflate(&z, Z_NO_FLUSH);
-    out.append(buffer, sizeof(buffer) - z.avail_out);
-  } while (result == Z_OK);
-  inflateEnd(&z);
-  if (result != Z_STREAM_END || z.avail_in != 0) __builtin_trap();
+  if (!lite::Gunzip(compressed, &out)) __builtin_trap();
   return out;
 }
 

@@ -1,7 +1,5 @@
 // The bytes the crash upload is made of: the annotation stream, the
 // multipart body and its gzip stream, the chunk framing and the address.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -11,13 +9,14 @@
 
 #include "crash/annotation_stream.h"
 #include "crash/file_reader_interface.h"
-#include "string_file_reader.h"
 #include "crash/http_body_gzip.h"
 #include "crash/http_body_sender.h"
 #include "crash/http_multipart_builder.h"
 #include "crash/report_url.h"
 #include "crash/string_http_body_stream.h"
 #include "gtest/gtest.h"
+#include "gunzip.h"
+#include "string_file_reader.h"
 
 namespace lite {
 namespace {
@@ -33,22 +32,10 @@ std::string ReadAll(HttpBodyStream* stream, size_t piece = 7) {
   }
 }
 
-std::string Gunzip(const std::string& compressed) {
-  z_stream z = {};
-  EXPECT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  z.avail_in = static_cast<uInt>(compressed.size());
+// The body as the server reads it; a broken stream fails the test.
+std::string Gunzipped(const std::string& compressed) {
   std::string out;
-  char buffer[1024];
-  int result;
-  do {
-    z.next_out = reinterpret_cast<Bytef*>(buffer);
-    z.avail_out = sizeof(buffer);
-    result = inflate(&z, Z_NO_FLUSH);
-    out.append(buffer, sizeof(buffer) - z.avail_out);
-  } while (result == Z_OK);
-  EXPECT_EQ(result, Z_STREAM_END);
-  inflateEnd(&z);
+  EXPECT_TRUE(Gunzip(compressed, &out));
   return out;
 }
 
@@ -171,13 +158,13 @@ TEST(HttpMultipartBuilderTest, GzipBodyDecompressesToThePlainBody) {
   }
   const std::string compressed = ReadAll(gzipped.GetBodyStream().get(), 1000);
   EXPECT_EQ(compressed.substr(0, 2), "\x1f\x8b");
-  EXPECT_EQ(Gunzip(compressed), expected);
+  EXPECT_EQ(Gunzipped(compressed), expected);
 }
 
 TEST(GzipBodyStreamTest, EmptyInputIsAnEmptyGzipMember) {
   GzipBodyStream stream(std::make_unique<StringHttpBodyStream>(""));
   const std::string compressed = ReadAll(&stream, 3);
-  EXPECT_EQ(Gunzip(compressed), "");
+  EXPECT_EQ(Gunzipped(compressed), "");
   uint8_t byte;
   EXPECT_EQ(stream.GetBytesBuffer(&byte, 1), 0);
 }
