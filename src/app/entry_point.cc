@@ -28,10 +28,10 @@
 #include "system/disk_space.h"
 #include "system/internal_interface.h"
 #include "system/secure_dll_search.h"
-#include "ui/main_window.h"
-#include "ui/message_dialogs.h"
-#include "ui/scale_factor.h"
-#include "ui/ui_runtime.h"
+#include "ui/dialogs/message_dialogs.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/graphics/ui_runtime.h"
+#include "ui/main_window/main_window.h"
 
 namespace lite {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "ui/resource_strings.h"
+#include "ui/graphics/resource_strings.h"
 
 namespace lite {
 

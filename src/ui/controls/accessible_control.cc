@@ -1,4 +1,4 @@
-#include "ui/accessible_control.h"
+#include "ui/controls/accessible_control.h"
 
 #include <unordered_map>
 

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_ACCESSIBLE_CONTROL_H_
-#define LITE_UI_ACCESSIBLE_CONTROL_H_
+#ifndef LITE_UI_CONTROLS_ACCESSIBLE_CONTROL_H_
+#define LITE_UI_CONTROLS_ACCESSIBLE_CONTROL_H_
 
 #include <windows.h>
 #include <oleacc.h>
@@ -91,4 +91,4 @@ class AccessibleControl : public IAccessible {
 
 }  // namespace lite
 
-#endif  // LITE_UI_ACCESSIBLE_CONTROL_H_
+#endif  // LITE_UI_CONTROLS_ACCESSIBLE_CONTROL_H_

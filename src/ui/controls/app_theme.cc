@@ -1,4 +1,4 @@
-#include "ui/app_theme.h"
+#include "ui/controls/app_theme.h"
 
 #include <windows.h>
 #include <uxtheme.h>

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_APP_THEME_H_
-#define LITE_UI_APP_THEME_H_
+#ifndef LITE_UI_CONTROLS_APP_THEME_H_
+#define LITE_UI_CONTROLS_APP_THEME_H_
 
 namespace lite {
 
@@ -26,4 +26,4 @@ class ScopedApplicationThemedForTesting {
 
 }  // namespace lite
 
-#endif  // LITE_UI_APP_THEME_H_
+#endif  // LITE_UI_CONTROLS_APP_THEME_H_

@@ -1,9 +1,9 @@
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 #include <string>
 
 #include "base/scoped_gdi.h"
-#include "ui/drawing.h"
+#include "ui/graphics/drawing.h"
 
 namespace lite {
 

@@ -1,11 +1,11 @@
-#ifndef LITE_UI_IMAGE_BUTTON_H_
-#define LITE_UI_IMAGE_BUTTON_H_
+#ifndef LITE_UI_CONTROLS_IMAGE_BUTTON_H_
+#define LITE_UI_CONTROLS_IMAGE_BUTTON_H_
 
 #include <windows.h>
 #include <commctrl.h>
 
-#include "ui/accessible_control.h"
-#include "ui/resource_bitmap.h"
+#include "ui/controls/accessible_control.h"
+#include "ui/graphics/resource_bitmap.h"
 
 namespace lite {
 
@@ -63,4 +63,4 @@ class ImageButton {
 
 }  // namespace lite
 
-#endif  // LITE_UI_IMAGE_BUTTON_H_
+#endif  // LITE_UI_CONTROLS_IMAGE_BUTTON_H_

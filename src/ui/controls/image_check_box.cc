@@ -1,11 +1,11 @@
-#include "ui/image_check_box.h"
+#include "ui/controls/image_check_box.h"
 
 #include <algorithm>
 #include <string>
 
 #include "base/scoped_gdi.h"
-#include "ui/app_theme.h"
-#include "ui/drawing.h"
+#include "ui/controls/app_theme.h"
+#include "ui/graphics/drawing.h"
 
 namespace lite {
 

@@ -1,10 +1,10 @@
-#ifndef LITE_UI_IMAGE_CHECK_BOX_H_
-#define LITE_UI_IMAGE_CHECK_BOX_H_
+#ifndef LITE_UI_CONTROLS_IMAGE_CHECK_BOX_H_
+#define LITE_UI_CONTROLS_IMAGE_CHECK_BOX_H_
 
 #include <windows.h>
 #include <commctrl.h>
 
-#include "ui/resource_bitmap.h"
+#include "ui/graphics/resource_bitmap.h"
 
 namespace lite {
 
@@ -61,4 +61,4 @@ class ImageCheckBox {
 
 }  // namespace lite
 
-#endif  // LITE_UI_IMAGE_CHECK_BOX_H_
+#endif  // LITE_UI_CONTROLS_IMAGE_CHECK_BOX_H_

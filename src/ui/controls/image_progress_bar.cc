@@ -1,11 +1,11 @@
-#include "ui/image_progress_bar.h"
+#include "ui/controls/image_progress_bar.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "ui/drawing.h"
+#include "ui/graphics/drawing.h"
 
 namespace lite {
 

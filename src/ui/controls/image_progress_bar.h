@@ -1,11 +1,11 @@
-#ifndef LITE_UI_IMAGE_PROGRESS_BAR_H_
-#define LITE_UI_IMAGE_PROGRESS_BAR_H_
+#ifndef LITE_UI_CONTROLS_IMAGE_PROGRESS_BAR_H_
+#define LITE_UI_CONTROLS_IMAGE_PROGRESS_BAR_H_
 
 #include <windows.h>
 
-#include "ui/accessible_control.h"
-#include "ui/resource_bitmap.h"
-#include "ui/subclassed_window.h"
+#include "ui/controls/accessible_control.h"
+#include "ui/controls/subclassed_window.h"
+#include "ui/graphics/resource_bitmap.h"
 
 namespace lite {
 
@@ -51,4 +51,4 @@ class ImageProgressBar : public SubclassedWindow {
 
 }  // namespace lite
 
-#endif  // LITE_UI_IMAGE_PROGRESS_BAR_H_
+#endif  // LITE_UI_CONTROLS_IMAGE_PROGRESS_BAR_H_

@@ -1,6 +1,6 @@
-#include "ui/link_label.h"
+#include "ui/controls/link_label.h"
 
-#include "ui/drawing.h"
+#include "ui/graphics/drawing.h"
 
 namespace lite {
 

@@ -1,11 +1,11 @@
-#ifndef LITE_UI_LINK_LABEL_H_
-#define LITE_UI_LINK_LABEL_H_
+#ifndef LITE_UI_CONTROLS_LINK_LABEL_H_
+#define LITE_UI_CONTROLS_LINK_LABEL_H_
 
 #include <windows.h>
 
-#include "ui/accessible_control.h"
-#include "ui/resource_bitmap.h"
-#include "ui/subclassed_window.h"
+#include "ui/controls/accessible_control.h"
+#include "ui/controls/subclassed_window.h"
+#include "ui/graphics/resource_bitmap.h"
 
 namespace lite {
 
@@ -38,4 +38,4 @@ class LinkLabel : public SubclassedWindow {
 
 }  // namespace lite
 
-#endif  // LITE_UI_LINK_LABEL_H_
+#endif  // LITE_UI_CONTROLS_LINK_LABEL_H_

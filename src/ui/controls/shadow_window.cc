@@ -1,7 +1,7 @@
-#include "ui/shadow_window.h"
+#include "ui/controls/shadow_window.h"
 
 #include "base/scoped_gdi.h"
-#include "ui/memory_canvas.h"
+#include "ui/graphics/memory_canvas.h"
 
 namespace lite {
 namespace {

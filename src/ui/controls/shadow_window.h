@@ -1,11 +1,11 @@
-#ifndef LITE_UI_SHADOW_WINDOW_H_
-#define LITE_UI_SHADOW_WINDOW_H_
+#ifndef LITE_UI_CONTROLS_SHADOW_WINDOW_H_
+#define LITE_UI_CONTROLS_SHADOW_WINDOW_H_
 
 #include <windows.h>
 
-#include "ui/resource_bitmap.h"
-#include "ui/shadow_geometry.h"
-#include "ui/subclassed_window.h"
+#include "ui/controls/subclassed_window.h"
+#include "ui/graphics/resource_bitmap.h"
+#include "ui/graphics/shadow_geometry.h"
 
 namespace lite {
 
@@ -32,4 +32,4 @@ class ShadowWindow : public SubclassedWindow {
 
 }  // namespace lite
 
-#endif  // LITE_UI_SHADOW_WINDOW_H_
+#endif  // LITE_UI_CONTROLS_SHADOW_WINDOW_H_

@@ -1,8 +1,8 @@
-#include "ui/subclassed_window.h"
+#include "ui/controls/subclassed_window.h"
 
 #include <map>
 
-#include "ui/resource_strings.h"
+#include "ui/graphics/resource_strings.h"
 
 namespace lite {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_SUBCLASSED_WINDOW_H_
-#define LITE_UI_SUBCLASSED_WINDOW_H_
+#ifndef LITE_UI_CONTROLS_SUBCLASSED_WINDOW_H_
+#define LITE_UI_CONTROLS_SUBCLASSED_WINDOW_H_
 
 #include <windows.h>
 
@@ -72,4 +72,4 @@ class SubclassedWindow {
 
 }  // namespace lite
 
-#endif  // LITE_UI_SUBCLASSED_WINDOW_H_
+#endif  // LITE_UI_CONTROLS_SUBCLASSED_WINDOW_H_

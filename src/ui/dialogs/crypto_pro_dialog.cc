@@ -1,4 +1,4 @@
-#include "ui/crypto_pro_dialog.h"
+#include "ui/dialogs/crypto_pro_dialog.h"
 
 namespace lite {
 namespace {

@@ -1,9 +1,9 @@
-#ifndef LITE_UI_CRYPTO_PRO_DIALOG_H_
-#define LITE_UI_CRYPTO_PRO_DIALOG_H_
+#ifndef LITE_UI_DIALOGS_CRYPTO_PRO_DIALOG_H_
+#define LITE_UI_DIALOGS_CRYPTO_PRO_DIALOG_H_
 
 #include <cstdint>
 
-#include "ui/two_texts_dialog.h"
+#include "ui/dialogs/two_texts_dialog.h"
 
 namespace lite {
 
@@ -16,4 +16,4 @@ class CryptoProDialog : public TwoTextsDialog {
 
 }  // namespace lite
 
-#endif  // LITE_UI_CRYPTO_PRO_DIALOG_H_
+#endif  // LITE_UI_DIALOGS_CRYPTO_PRO_DIALOG_H_

@@ -1,9 +1,9 @@
-#include "ui/download_failure_dialog.h"
+#include "ui/dialogs/download_failure_dialog.h"
 
 #include <shellapi.h>
 
 #include "logging/log_record.h"
-#include "ui/resource_ids.h"
+#include "ui/graphics/resource_ids.h"
 
 namespace lite {
 namespace {

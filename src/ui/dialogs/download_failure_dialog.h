@@ -1,12 +1,12 @@
-#ifndef LITE_UI_DOWNLOAD_FAILURE_DIALOG_H_
-#define LITE_UI_DOWNLOAD_FAILURE_DIALOG_H_
+#ifndef LITE_UI_DIALOGS_DOWNLOAD_FAILURE_DIALOG_H_
+#define LITE_UI_DIALOGS_DOWNLOAD_FAILURE_DIALOG_H_
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 
-#include "ui/message_dialog.h"
+#include "ui/dialogs/message_dialog.h"
 
 namespace lite {
 
@@ -35,4 +35,4 @@ class DownloadFailureDialog : public MessageDialog {
 
 }  // namespace lite
 
-#endif  // LITE_UI_DOWNLOAD_FAILURE_DIALOG_H_
+#endif  // LITE_UI_DIALOGS_DOWNLOAD_FAILURE_DIALOG_H_

@@ -1,11 +1,11 @@
-#include "ui/message_dialog.h"
+#include "ui/dialogs/message_dialog.h"
 
-#include "ui/drawing.h"
-#include "ui/image_button.h"
-#include "ui/resource_ids.h"
-#include "ui/resource_strings.h"
-#include "ui/scale_factor.h"
-#include "ui/shadow_window.h"
+#include "ui/controls/image_button.h"
+#include "ui/controls/shadow_window.h"
+#include "ui/graphics/drawing.h"
+#include "ui/graphics/resource_ids.h"
+#include "ui/graphics/resource_strings.h"
+#include "ui/graphics/scale_factor.h"
 
 namespace lite {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_MESSAGE_DIALOG_H_
-#define LITE_UI_MESSAGE_DIALOG_H_
+#ifndef LITE_UI_DIALOGS_MESSAGE_DIALOG_H_
+#define LITE_UI_DIALOGS_MESSAGE_DIALOG_H_
 
 #include <windows.h>
 #include <commctrl.h>
@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "base/scoped_gdi.h"
-#include "ui/resource_bitmap.h"
-#include "ui/subclassed_window.h"
+#include "ui/controls/subclassed_window.h"
+#include "ui/graphics/resource_bitmap.h"
 
 namespace lite {
 
@@ -89,4 +89,4 @@ class MessageDialog : public SubclassedWindow {
 
 }  // namespace lite
 
-#endif  // LITE_UI_MESSAGE_DIALOG_H_
+#endif  // LITE_UI_DIALOGS_MESSAGE_DIALOG_H_

@@ -1,10 +1,10 @@
-#include "ui/message_dialogs.h"
+#include "ui/dialogs/message_dialogs.h"
 
 #include "install/installer_observer.h"
-#include "ui/crypto_pro_dialog.h"
-#include "ui/download_failure_dialog.h"
-#include "ui/notice_dialog.h"
-#include "ui/two_texts_dialog.h"
+#include "ui/dialogs/crypto_pro_dialog.h"
+#include "ui/dialogs/download_failure_dialog.h"
+#include "ui/dialogs/notice_dialog.h"
+#include "ui/dialogs/two_texts_dialog.h"
 
 namespace lite {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_MESSAGE_DIALOGS_H_
-#define LITE_UI_MESSAGE_DIALOGS_H_
+#ifndef LITE_UI_DIALOGS_MESSAGE_DIALOGS_H_
+#define LITE_UI_DIALOGS_MESSAGE_DIALOGS_H_
 
 #include <windows.h>
 
@@ -24,4 +24,4 @@ INT_PTR RunNotEnoughDiskSpaceNotice(uint32_t language_id);
 
 }  // namespace lite
 
-#endif  // LITE_UI_MESSAGE_DIALOGS_H_
+#endif  // LITE_UI_DIALOGS_MESSAGE_DIALOGS_H_

@@ -1,6 +1,6 @@
-#include "ui/resume_dialog.h"
+#include "ui/dialogs/resume_dialog.h"
 
-#include "ui/resource_ids.h"
+#include "ui/graphics/resource_ids.h"
 
 namespace lite {
 namespace {

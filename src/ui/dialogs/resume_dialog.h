@@ -1,11 +1,11 @@
-#ifndef LITE_UI_RESUME_DIALOG_H_
-#define LITE_UI_RESUME_DIALOG_H_
+#ifndef LITE_UI_DIALOGS_RESUME_DIALOG_H_
+#define LITE_UI_DIALOGS_RESUME_DIALOG_H_
 
 #include <windows.h>
 
 #include <cstdint>
 
-#include "ui/message_dialog.h"
+#include "ui/dialogs/message_dialog.h"
 
 namespace lite {
 
@@ -29,4 +29,4 @@ class ResumeDialog : public MessageDialog {
 
 }  // namespace lite
 
-#endif  // LITE_UI_RESUME_DIALOG_H_
+#endif  // LITE_UI_DIALOGS_RESUME_DIALOG_H_

@@ -1,9 +1,9 @@
-#ifndef LITE_UI_TWO_TEXTS_DIALOG_H_
-#define LITE_UI_TWO_TEXTS_DIALOG_H_
+#ifndef LITE_UI_DIALOGS_TWO_TEXTS_DIALOG_H_
+#define LITE_UI_DIALOGS_TWO_TEXTS_DIALOG_H_
 
 #include <cstdint>
 
-#include "ui/message_dialog.h"
+#include "ui/dialogs/message_dialog.h"
 
 namespace lite {
 
@@ -25,4 +25,4 @@ class TwoTextsDialog : public MessageDialog {
 
 }  // namespace lite
 
-#endif  // LITE_UI_TWO_TEXTS_DIALOG_H_
+#endif  // LITE_UI_DIALOGS_TWO_TEXTS_DIALOG_H_

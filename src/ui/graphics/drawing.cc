@@ -1,9 +1,9 @@
-#include "ui/drawing.h"
+#include "ui/graphics/drawing.h"
 
 #include <vector>
 
-#include "ui/memory_canvas.h"
-#include "ui/resource_bitmap.h"
+#include "ui/graphics/memory_canvas.h"
+#include "ui/graphics/resource_bitmap.h"
 
 namespace lite {
 

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_DRAWING_H_
-#define LITE_UI_DRAWING_H_
+#ifndef LITE_UI_GRAPHICS_DRAWING_H_
+#define LITE_UI_GRAPHICS_DRAWING_H_
 
 #include <windows.h>
 
@@ -47,4 +47,4 @@ void DrawParentBackground(HDC dc, HWND control, const ResourceBitmap& background
 
 }  // namespace lite
 
-#endif  // LITE_UI_DRAWING_H_
+#endif  // LITE_UI_GRAPHICS_DRAWING_H_

@@ -1,4 +1,4 @@
-#include "ui/link_markup.h"
+#include "ui/graphics/link_markup.h"
 
 #include <algorithm>
 

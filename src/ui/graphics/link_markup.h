@@ -1,5 +1,5 @@
-#ifndef LITE_UI_LINK_MARKUP_H_
-#define LITE_UI_LINK_MARKUP_H_
+#ifndef LITE_UI_GRAPHICS_LINK_MARKUP_H_
+#define LITE_UI_GRAPHICS_LINK_MARKUP_H_
 
 #include <string>
 #include <string_view>
@@ -58,4 +58,4 @@ std::wstring RemoveParentheses(std::wstring_view text);
 
 }  // namespace lite
 
-#endif  // LITE_UI_LINK_MARKUP_H_
+#endif  // LITE_UI_GRAPHICS_LINK_MARKUP_H_

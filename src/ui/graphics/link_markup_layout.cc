@@ -1,7 +1,7 @@
-#include "ui/link_markup_layout.h"
+#include "ui/graphics/link_markup_layout.h"
 
 #include "base/scoped_gdi.h"
-#include "ui/text_metrics.h"
+#include "ui/graphics/text_metrics.h"
 
 namespace lite {
 namespace {

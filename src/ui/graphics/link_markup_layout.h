@@ -1,12 +1,12 @@
-#ifndef LITE_UI_LINK_MARKUP_LAYOUT_H_
-#define LITE_UI_LINK_MARKUP_LAYOUT_H_
+#ifndef LITE_UI_GRAPHICS_LINK_MARKUP_LAYOUT_H_
+#define LITE_UI_GRAPHICS_LINK_MARKUP_LAYOUT_H_
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-#include "ui/link_markup.h"
+#include "ui/graphics/link_markup.h"
 
 namespace lite {
 
@@ -30,4 +30,4 @@ std::vector<HWND> CreateNoteControls(HWND parent, const RECT& rect, const std::w
 
 }  // namespace lite
 
-#endif  // LITE_UI_LINK_MARKUP_LAYOUT_H_
+#endif  // LITE_UI_GRAPHICS_LINK_MARKUP_LAYOUT_H_

@@ -1,4 +1,4 @@
-#include "ui/memory_canvas.h"
+#include "ui/graphics/memory_canvas.h"
 
 namespace lite {
 

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_MEMORY_CANVAS_H_
-#define LITE_UI_MEMORY_CANVAS_H_
+#ifndef LITE_UI_GRAPHICS_MEMORY_CANVAS_H_
+#define LITE_UI_GRAPHICS_MEMORY_CANVAS_H_
 
 #include <windows.h>
 
@@ -46,4 +46,4 @@ class MemoryCanvas {
 
 }  // namespace lite
 
-#endif  // LITE_UI_MEMORY_CANVAS_H_
+#endif  // LITE_UI_GRAPHICS_MEMORY_CANVAS_H_

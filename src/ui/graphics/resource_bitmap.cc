@@ -1,4 +1,4 @@
-#include "ui/resource_bitmap.h"
+#include "ui/graphics/resource_bitmap.h"
 
 #include <gdiplus.h>
 
@@ -7,8 +7,8 @@
 #include "base/scoped_gdi.h"
 #include "base/scoped_generic.h"
 #include "logging/log_record.h"
-#include "ui/resource_stream.h"
-#include "ui/scale_factor.h"
+#include "ui/graphics/resource_stream.h"
+#include "ui/graphics/scale_factor.h"
 
 namespace lite {
 

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_RESOURCE_BITMAP_H_
-#define LITE_UI_RESOURCE_BITMAP_H_
+#ifndef LITE_UI_GRAPHICS_RESOURCE_BITMAP_H_
+#define LITE_UI_GRAPHICS_RESOURCE_BITMAP_H_
 
 #include <windows.h>
 #include <objidl.h>
@@ -55,4 +55,4 @@ class ResourceBitmap {
 
 }  // namespace lite
 
-#endif  // LITE_UI_RESOURCE_BITMAP_H_
+#endif  // LITE_UI_GRAPHICS_RESOURCE_BITMAP_H_

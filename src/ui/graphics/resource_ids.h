@@ -1,5 +1,5 @@
-#ifndef LITE_UI_RESOURCE_IDS_H_
-#define LITE_UI_RESOURCE_IDS_H_
+#ifndef LITE_UI_GRAPHICS_RESOURCE_IDS_H_
+#define LITE_UI_GRAPHICS_RESOURCE_IDS_H_
 
 // Ids of the window's pictures, icon and dialog templates, and of the
 // controls in the templates. Plain macros: the resource compiler reads this
@@ -80,4 +80,4 @@
 // Present in the message dialog's template but never used.
 #define IDC_UNUSED_BUTTON 112
 
-#endif  // LITE_UI_RESOURCE_IDS_H_
+#endif  // LITE_UI_GRAPHICS_RESOURCE_IDS_H_

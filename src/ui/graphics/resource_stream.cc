@@ -1,4 +1,4 @@
-#include "ui/resource_stream.h"
+#include "ui/graphics/resource_stream.h"
 
 #include <cstring>
 #include <string_view>

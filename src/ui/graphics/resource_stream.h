@@ -1,5 +1,5 @@
-#ifndef LITE_UI_RESOURCE_STREAM_H_
-#define LITE_UI_RESOURCE_STREAM_H_
+#ifndef LITE_UI_GRAPHICS_RESOURCE_STREAM_H_
+#define LITE_UI_GRAPHICS_RESOURCE_STREAM_H_
 
 #include <windows.h>
 #include <objidl.h>
@@ -16,4 +16,4 @@ ScopedComPtr<IStream> OpenResourceStream(int id);
 
 }  // namespace lite
 
-#endif  // LITE_UI_RESOURCE_STREAM_H_
+#endif  // LITE_UI_GRAPHICS_RESOURCE_STREAM_H_

@@ -1,4 +1,4 @@
-#include "ui/resource_strings.h"
+#include "ui/graphics/resource_strings.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_RESOURCE_STRINGS_H_
-#define LITE_UI_RESOURCE_STRINGS_H_
+#ifndef LITE_UI_GRAPHICS_RESOURCE_STRINGS_H_
+#define LITE_UI_GRAPHICS_RESOURCE_STRINGS_H_
 
 #include <cstdint>
 #include <string>
@@ -12,4 +12,4 @@ std::wstring LoadUiString(int string_id, uint32_t language_id);
 
 }  // namespace lite
 
-#endif  // LITE_UI_RESOURCE_STRINGS_H_
+#endif  // LITE_UI_GRAPHICS_RESOURCE_STRINGS_H_

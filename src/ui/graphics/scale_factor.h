@@ -1,5 +1,5 @@
-#ifndef LITE_UI_SCALE_FACTOR_H_
-#define LITE_UI_SCALE_FACTOR_H_
+#ifndef LITE_UI_GRAPHICS_SCALE_FACTOR_H_
+#define LITE_UI_GRAPHICS_SCALE_FACTOR_H_
 
 #include <windows.h>
 
@@ -34,4 +34,4 @@ class ScopedScaleFactorForTesting {
 
 }  // namespace lite
 
-#endif  // LITE_UI_SCALE_FACTOR_H_
+#endif  // LITE_UI_GRAPHICS_SCALE_FACTOR_H_

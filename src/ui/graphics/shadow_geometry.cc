@@ -1,8 +1,8 @@
-#include "ui/shadow_geometry.h"
+#include "ui/graphics/shadow_geometry.h"
 
 #include <algorithm>
 
-#include "ui/resource_ids.h"
+#include "ui/graphics/resource_ids.h"
 
 namespace lite {
 

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_SHADOW_GEOMETRY_H_
-#define LITE_UI_SHADOW_GEOMETRY_H_
+#ifndef LITE_UI_GRAPHICS_SHADOW_GEOMETRY_H_
+#define LITE_UI_GRAPHICS_SHADOW_GEOMETRY_H_
 
 #include <windows.h>
 
@@ -48,4 +48,4 @@ std::array<ImageCopy, 4> ShadowQuadrants(SIZE outer, SIZE image);
 
 }  // namespace lite
 
-#endif  // LITE_UI_SHADOW_GEOMETRY_H_
+#endif  // LITE_UI_GRAPHICS_SHADOW_GEOMETRY_H_

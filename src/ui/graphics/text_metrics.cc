@@ -1,4 +1,4 @@
-#include "ui/text_metrics.h"
+#include "ui/graphics/text_metrics.h"
 
 #include "base/scoped_gdi.h"
 

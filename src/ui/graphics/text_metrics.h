@@ -1,5 +1,5 @@
-#ifndef LITE_UI_TEXT_METRICS_H_
-#define LITE_UI_TEXT_METRICS_H_
+#ifndef LITE_UI_GRAPHICS_TEXT_METRICS_H_
+#define LITE_UI_GRAPHICS_TEXT_METRICS_H_
 
 #include <windows.h>
 
@@ -15,4 +15,4 @@ int LineHeight(HFONT font);
 
 }  // namespace lite
 
-#endif  // LITE_UI_TEXT_METRICS_H_
+#endif  // LITE_UI_GRAPHICS_TEXT_METRICS_H_

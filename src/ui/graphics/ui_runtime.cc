@@ -1,4 +1,4 @@
-#include "ui/ui_runtime.h"
+#include "ui/graphics/ui_runtime.h"
 
 #include <windows.h>
 #include <commctrl.h>

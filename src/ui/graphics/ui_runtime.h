@@ -1,5 +1,5 @@
-#ifndef LITE_UI_UI_RUNTIME_H_
-#define LITE_UI_UI_RUNTIME_H_
+#ifndef LITE_UI_GRAPHICS_UI_RUNTIME_H_
+#define LITE_UI_GRAPHICS_UI_RUNTIME_H_
 
 #include <cstdint>
 
@@ -23,4 +23,4 @@ class UiRuntime {
 
 }  // namespace lite
 
-#endif  // LITE_UI_UI_RUNTIME_H_
+#endif  // LITE_UI_GRAPHICS_UI_RUNTIME_H_

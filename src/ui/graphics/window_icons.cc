@@ -1,4 +1,4 @@
-#include "ui/window_icons.h"
+#include "ui/graphics/window_icons.h"
 
 namespace lite {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_WINDOW_ICONS_H_
-#define LITE_UI_WINDOW_ICONS_H_
+#ifndef LITE_UI_GRAPHICS_WINDOW_ICONS_H_
+#define LITE_UI_GRAPHICS_WINDOW_ICONS_H_
 
 #include <windows.h>
 
@@ -11,4 +11,4 @@ void SetWindowIcons(HWND window, int icon_id);
 
 }  // namespace lite
 
-#endif  // LITE_UI_WINDOW_ICONS_H_
+#endif  // LITE_UI_GRAPHICS_WINDOW_ICONS_H_

@@ -1,8 +1,8 @@
-#include "ui/built_in_slide.h"
+#include "ui/main_window/built_in_slide.h"
 
-#include "ui/main_window_theme.h"
-#include "ui/memory_canvas.h"
-#include "ui/scale_factor.h"
+#include "ui/graphics/memory_canvas.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/main_window/main_window_theme.h"
 
 namespace lite {
 

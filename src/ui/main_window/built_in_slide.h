@@ -1,9 +1,9 @@
-#ifndef LITE_UI_BUILT_IN_SLIDE_H_
-#define LITE_UI_BUILT_IN_SLIDE_H_
+#ifndef LITE_UI_MAIN_WINDOW_BUILT_IN_SLIDE_H_
+#define LITE_UI_MAIN_WINDOW_BUILT_IN_SLIDE_H_
 
 #include <windows.h>
 
-#include "ui/resource_bitmap.h"
+#include "ui/graphics/resource_bitmap.h"
 
 namespace lite {
 
@@ -18,4 +18,4 @@ ResourceBitmap ComposeBuiltInSlide(const MainWindowTheme& theme, HFONT heading, 
 
 }  // namespace lite
 
-#endif  // LITE_UI_BUILT_IN_SLIDE_H_
+#endif  // LITE_UI_MAIN_WINDOW_BUILT_IN_SLIDE_H_

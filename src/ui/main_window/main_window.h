@@ -1,5 +1,5 @@
-#ifndef LITE_UI_MAIN_WINDOW_H_
-#define LITE_UI_MAIN_WINDOW_H_
+#ifndef LITE_UI_MAIN_WINDOW_MAIN_WINDOW_H_
+#define LITE_UI_MAIN_WINDOW_MAIN_WINDOW_H_
 
 #include <windows.h>
 #include <shobjidl.h>
@@ -12,10 +12,10 @@
 #include "base/scoped_gdi.h"
 #include "install/elevated_progress_proxy.h"
 #include "install/installer_observer.h"
-#include "ui/main_window_layout.h"
-#include "ui/main_window_theme.h"
-#include "ui/resource_bitmap.h"
-#include "ui/subclassed_window.h"
+#include "ui/controls/subclassed_window.h"
+#include "ui/graphics/resource_bitmap.h"
+#include "ui/main_window/main_window_layout.h"
+#include "ui/main_window/main_window_theme.h"
 
 namespace lite {
 
@@ -39,6 +39,10 @@ constexpr UINT kInstallerEventMessage = WM_APP + 102;   // wParam: InstallerEven
 // The installer's window: the first screen with the options, then the
 // progress screen, over a modal dialog of template 1001. It owns the
 // installer, which starts downloading as soon as the window object exists.
+// Its code is split by concern: the messages, painting and keys
+// (main_window.cc), the first screen (_first_screen.cc), the progress
+// screen (_progress_screen.cc), and the installer's reports with the
+// close and cancel flow (_reports.cc).
 class MainWindow : public SubclassedWindow, public InstallerObserver {
  public:
   // What RunModal returns besides 1 (ended by the installation flow).
@@ -165,4 +169,4 @@ class MainWindow : public SubclassedWindow, public InstallerObserver {
 
 }  // namespace lite
 
-#endif  // LITE_UI_MAIN_WINDOW_H_
+#endif  // LITE_UI_MAIN_WINDOW_MAIN_WINDOW_H_

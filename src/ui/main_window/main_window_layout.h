@@ -1,5 +1,5 @@
-#ifndef LITE_UI_MAIN_WINDOW_LAYOUT_H_
-#define LITE_UI_MAIN_WINDOW_LAYOUT_H_
+#ifndef LITE_UI_MAIN_WINDOW_MAIN_WINDOW_LAYOUT_H_
+#define LITE_UI_MAIN_WINDOW_MAIN_WINDOW_LAYOUT_H_
 
 #include <windows.h>
 
@@ -45,4 +45,4 @@ class MainWindowLayout {
 
 }  // namespace lite
 
-#endif  // LITE_UI_MAIN_WINDOW_LAYOUT_H_
+#endif  // LITE_UI_MAIN_WINDOW_MAIN_WINDOW_LAYOUT_H_

@@ -1,7 +1,7 @@
-#include "ui/main_window_options.h"
+#include "ui/main_window/main_window_options.h"
 
 #include "config/distrib_params.h"
-#include "ui/main_window_layout.h"
+#include "ui/main_window/main_window_layout.h"
 
 namespace lite {
 

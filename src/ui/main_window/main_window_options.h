@@ -1,5 +1,5 @@
-#ifndef LITE_UI_MAIN_WINDOW_OPTIONS_H_
-#define LITE_UI_MAIN_WINDOW_OPTIONS_H_
+#ifndef LITE_UI_MAIN_WINDOW_MAIN_WINDOW_OPTIONS_H_
+#define LITE_UI_MAIN_WINDOW_MAIN_WINDOW_OPTIONS_H_
 
 #include <cstdint>
 
@@ -39,4 +39,4 @@ int ImportPercent(uintptr_t import_percent);
 
 }  // namespace lite
 
-#endif  // LITE_UI_MAIN_WINDOW_OPTIONS_H_
+#endif  // LITE_UI_MAIN_WINDOW_MAIN_WINDOW_OPTIONS_H_

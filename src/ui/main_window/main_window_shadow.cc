@@ -1,8 +1,8 @@
-#include "ui/main_window_shadow.h"
+#include "ui/main_window/main_window_shadow.h"
 
-#include "ui/memory_canvas.h"
-#include "ui/resource_bitmap.h"
-#include "ui/scale_factor.h"
+#include "ui/graphics/memory_canvas.h"
+#include "ui/graphics/resource_bitmap.h"
+#include "ui/graphics/scale_factor.h"
 
 namespace lite {
 

@@ -1,11 +1,11 @@
-#ifndef LITE_UI_MAIN_WINDOW_SHADOW_H_
-#define LITE_UI_MAIN_WINDOW_SHADOW_H_
+#ifndef LITE_UI_MAIN_WINDOW_MAIN_WINDOW_SHADOW_H_
+#define LITE_UI_MAIN_WINDOW_MAIN_WINDOW_SHADOW_H_
 
 #include <windows.h>
 
 #include <array>
 
-#include "ui/shadow_geometry.h"
+#include "ui/graphics/shadow_geometry.h"
 
 namespace lite {
 
@@ -21,4 +21,4 @@ void DrawShadowPieces(HDC dc, const std::array<ShadowPiece, 8>& pieces);
 
 }  // namespace lite
 
-#endif  // LITE_UI_MAIN_WINDOW_SHADOW_H_
+#endif  // LITE_UI_MAIN_WINDOW_MAIN_WINDOW_SHADOW_H_

@@ -1,14 +1,14 @@
-#include "ui/main_window_theme.h"
+#include "ui/main_window/main_window_theme.h"
 
 #include <string>
 #include <utility>
 
 #include "config/brand_info.h"
-#include "ui/link_markup_layout.h"
-#include "ui/resource_ids.h"
-#include "ui/resource_strings.h"
-#include "ui/scale_factor.h"
-#include "ui/text_metrics.h"
+#include "ui/graphics/link_markup_layout.h"
+#include "ui/graphics/resource_ids.h"
+#include "ui/graphics/resource_strings.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/graphics/text_metrics.h"
 
 namespace lite {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_MAIN_WINDOW_THEME_H_
-#define LITE_UI_MAIN_WINDOW_THEME_H_
+#ifndef LITE_UI_MAIN_WINDOW_MAIN_WINDOW_THEME_H_
+#define LITE_UI_MAIN_WINDOW_MAIN_WINDOW_THEME_H_
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "base/scoped_gdi.h"
-#include "ui/main_window_layout.h"
+#include "ui/main_window/main_window_layout.h"
 
 namespace lite {
 
@@ -81,4 +81,4 @@ class MainWindowTheme {
 
 }  // namespace lite
 
-#endif  // LITE_UI_MAIN_WINDOW_THEME_H_
+#endif  // LITE_UI_MAIN_WINDOW_MAIN_WINDOW_THEME_H_

@@ -1,4 +1,4 @@
-#include "ui/slide.h"
+#include "ui/slides/slide.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,11 +1,11 @@
-#ifndef LITE_UI_SLIDE_H_
-#define LITE_UI_SLIDE_H_
+#ifndef LITE_UI_SLIDES_SLIDE_H_
+#define LITE_UI_SLIDES_SLIDE_H_
 
 #include <windows.h>
 
 #include <cstdint>
 
-#include "ui/resource_bitmap.h"
+#include "ui/graphics/resource_bitmap.h"
 
 namespace lite {
 
@@ -42,4 +42,4 @@ class Slide {
 
 }  // namespace lite
 
-#endif  // LITE_UI_SLIDE_H_
+#endif  // LITE_UI_SLIDES_SLIDE_H_

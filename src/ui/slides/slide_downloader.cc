@@ -1,4 +1,4 @@
-#include "ui/slide_downloader.h"
+#include "ui/slides/slide_downloader.h"
 
 #include <process.h>
 #include <shlwapi.h>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "logging/log_record.h"
-#include "ui/scale_factor.h"
+#include "ui/graphics/scale_factor.h"
 
 namespace lite {
 namespace {

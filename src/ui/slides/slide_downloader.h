@@ -1,5 +1,5 @@
-#ifndef LITE_UI_SLIDE_DOWNLOADER_H_
-#define LITE_UI_SLIDE_DOWNLOADER_H_
+#ifndef LITE_UI_SLIDES_SLIDE_DOWNLOADER_H_
+#define LITE_UI_SLIDES_SLIDE_DOWNLOADER_H_
 
 #include <windows.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/scoped_handle.h"
-#include "ui/resource_bitmap.h"
-#include "ui/slide_fetcher.h"
-#include "ui/slide_source.h"
+#include "ui/graphics/resource_bitmap.h"
+#include "ui/slides/slide_fetcher.h"
+#include "ui/slides/slide_source.h"
 
 namespace lite {
 
@@ -63,4 +63,4 @@ class SlideDownloader : public SlideSource {
 
 }  // namespace lite
 
-#endif  // LITE_UI_SLIDE_DOWNLOADER_H_
+#endif  // LITE_UI_SLIDES_SLIDE_DOWNLOADER_H_

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_SLIDE_FETCHER_H_
-#define LITE_UI_SLIDE_FETCHER_H_
+#ifndef LITE_UI_SLIDES_SLIDE_FETCHER_H_
+#define LITE_UI_SLIDES_SLIDE_FETCHER_H_
 
 #include <atomic>
 #include <cstdint>
@@ -44,4 +44,4 @@ class DownloaderSlideFetcher : public SlideFetcher {
 
 }  // namespace lite
 
-#endif  // LITE_UI_SLIDE_FETCHER_H_
+#endif  // LITE_UI_SLIDES_SLIDE_FETCHER_H_

@@ -1,4 +1,4 @@
-#include "ui/slide_folder_url.h"
+#include "ui/slides/slide_folder_url.h"
 
 #include "base/string_conversion.h"
 #include "config/brand_info.h"

@@ -1,5 +1,5 @@
-#ifndef LITE_UI_SLIDE_FOLDER_URL_H_
-#define LITE_UI_SLIDE_FOLDER_URL_H_
+#ifndef LITE_UI_SLIDES_SLIDE_FOLDER_URL_H_
+#define LITE_UI_SLIDES_SLIDE_FOLDER_URL_H_
 
 #include <string>
 
@@ -20,4 +20,4 @@ std::string GetSlideFolderUrl(
 
 }  // namespace lite
 
-#endif  // LITE_UI_SLIDE_FOLDER_URL_H_
+#endif  // LITE_UI_SLIDES_SLIDE_FOLDER_URL_H_

@@ -1,9 +1,9 @@
-#ifndef LITE_UI_SLIDE_SOURCE_H_
-#define LITE_UI_SLIDE_SOURCE_H_
+#ifndef LITE_UI_SLIDES_SLIDE_SOURCE_H_
+#define LITE_UI_SLIDES_SLIDE_SOURCE_H_
 
 #include <cstddef>
 
-#include "ui/resource_bitmap.h"
+#include "ui/graphics/resource_bitmap.h"
 
 namespace lite {
 
@@ -19,4 +19,4 @@ class SlideSource {
 
 }  // namespace lite
 
-#endif  // LITE_UI_SLIDE_SOURCE_H_
+#endif  // LITE_UI_SLIDES_SLIDE_SOURCE_H_

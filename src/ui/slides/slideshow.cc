@@ -1,6 +1,6 @@
-#include "ui/slideshow.h"
+#include "ui/slides/slideshow.h"
 
-#include "ui/slide_source.h"
+#include "ui/slides/slide_source.h"
 
 namespace lite {
 

@@ -1,12 +1,12 @@
-#ifndef LITE_UI_SLIDESHOW_H_
-#define LITE_UI_SLIDESHOW_H_
+#ifndef LITE_UI_SLIDES_SLIDESHOW_H_
+#define LITE_UI_SLIDES_SLIDESHOW_H_
 
 #include <windows.h>
 
 #include <cstddef>
 #include <memory>
 
-#include "ui/slide.h"
+#include "ui/slides/slide.h"
 
 namespace lite {
 
@@ -45,4 +45,4 @@ class Slideshow {
 
 }  // namespace lite
 
-#endif  // LITE_UI_SLIDESHOW_H_
+#endif  // LITE_UI_SLIDES_SLIDESHOW_H_

@@ -4,7 +4,7 @@
 
 #include "crash_exit.h"
 #include "test_isolation.h"
-#include "ui/ui_runtime.h"
+#include "ui/graphics/ui_runtime.h"
 
 int main(int argc, char** argv) {
   lite::ExitOnCrash();

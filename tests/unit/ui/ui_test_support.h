@@ -16,8 +16,8 @@
 #include "base/scoped_generic.h"
 #include "base/scoped_handle.h"
 #include "test_util.h"
-#include "ui/memory_canvas.h"
-#include "ui/shadow_window.h"
+#include "ui/controls/shadow_window.h"
+#include "ui/graphics/memory_canvas.h"
 
 namespace lite {
 

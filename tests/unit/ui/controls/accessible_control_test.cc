@@ -1,4 +1,4 @@
-#include "ui/accessible_control.h"
+#include "ui/controls/accessible_control.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "base/scoped_handle.h"
-#include "ui_test_support.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {

@@ -1,14 +1,14 @@
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ui/drawing.h"
-#include "ui/scale_factor.h"
-#include "ui/subclassed_window.h"
-#include "ui_test_resources.h"
-#include "ui_test_support.h"
+#include "ui/controls/subclassed_window.h"
+#include "ui/graphics/drawing.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/ui_test_resources.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {

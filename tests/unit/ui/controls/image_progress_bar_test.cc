@@ -1,4 +1,4 @@
-#include "ui/image_progress_bar.h"
+#include "ui/controls/image_progress_bar.h"
 
 #include <gtest/gtest.h>
 #include <commctrl.h>
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/scoped_handle.h"
-#include "ui/scale_factor.h"
-#include "ui_test_resources.h"
-#include "ui_test_support.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/ui_test_resources.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {

@@ -1,11 +1,11 @@
-#include "ui/link_label.h"
+#include "ui/controls/link_label.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/drawing.h"
-#include "ui/scale_factor.h"
-#include "ui_test_resources.h"
-#include "ui_test_support.h"
+#include "ui/graphics/drawing.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/ui_test_resources.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {

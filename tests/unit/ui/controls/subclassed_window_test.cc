@@ -1,4 +1,4 @@
-#include "ui/subclassed_window.h"
+#include "ui/controls/subclassed_window.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui_test_resources.h"
-#include "ui_test_support.h"
+#include "ui/ui_test_resources.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {

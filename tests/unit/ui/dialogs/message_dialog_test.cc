@@ -1,7 +1,7 @@
 // The message dialogs opened for real on Xvfb: a thread timer plays the
 // user inside the modal loop. The screenshots are kept as PNG files in
 // <build>/test-artefacts/dialogs/.
-#include "ui/message_dialog.h"
+#include "ui/dialogs/message_dialog.h"
 
 #include <gtest/gtest.h>
 #include <gdiplus.h>
@@ -17,19 +17,19 @@
 
 #include "captured_log.h"
 #include "test_util.h"
-#include "ui/crypto_pro_dialog.h"
-#include "ui/download_failure_dialog.h"
-#include "ui/drawing.h"
-#include "ui/message_dialogs.h"
-#include "ui/notice_dialog.h"
-#include "ui/resource_bitmap.h"
-#include "ui/resource_ids.h"
-#include "ui/resume_dialog.h"
-#include "ui/resource_strings.h"
-#include "ui/scale_factor.h"
-#include "ui/text_metrics.h"
-#include "ui/two_texts_dialog.h"
-#include "ui_test_support.h"
+#include "ui/dialogs/crypto_pro_dialog.h"
+#include "ui/dialogs/download_failure_dialog.h"
+#include "ui/dialogs/message_dialogs.h"
+#include "ui/dialogs/notice_dialog.h"
+#include "ui/dialogs/resume_dialog.h"
+#include "ui/dialogs/two_texts_dialog.h"
+#include "ui/graphics/drawing.h"
+#include "ui/graphics/resource_bitmap.h"
+#include "ui/graphics/resource_ids.h"
+#include "ui/graphics/resource_strings.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/graphics/text_metrics.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {

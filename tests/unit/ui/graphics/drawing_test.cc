@@ -1,4 +1,4 @@
-#include "ui/drawing.h"
+#include "ui/graphics/drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 
 #include "base/scoped_gdi.h"
 #include "base/string_conversion.h"
-#include "ui/memory_canvas.h"
-#include "ui/resource_bitmap.h"
-#include "ui/scale_factor.h"
-#include "ui/window_icons.h"
-#include "ui_test_resources.h"
-#include "ui_test_support.h"
+#include "ui/graphics/memory_canvas.h"
+#include "ui/graphics/resource_bitmap.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/graphics/window_icons.h"
+#include "ui/ui_test_resources.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/link_markup_layout.h"
+#include "ui/graphics/link_markup_layout.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/string_conversion.h"
-#include "ui/text_metrics.h"
+#include "ui/graphics/text_metrics.h"
 
 namespace lite {
 namespace {

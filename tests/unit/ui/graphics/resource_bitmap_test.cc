@@ -1,4 +1,4 @@
-#include "ui/resource_bitmap.h"
+#include "ui/graphics/resource_bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include "base/resource_util.h"
 #include "captured_log.h"
 #include "logging/log_record.h"
-#include "ui/resource_stream.h"
-#include "ui/scale_factor.h"
-#include "ui_test_resources.h"
-#include "ui_test_support.h"
+#include "ui/graphics/resource_stream.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/ui_test_resources.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {

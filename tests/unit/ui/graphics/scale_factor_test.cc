@@ -1,4 +1,4 @@
-#include "ui/scale_factor.h"
+#include "ui/graphics/scale_factor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shadow_geometry.h"
+#include "ui/graphics/shadow_geometry.h"
 
 #include <gtest/gtest.h>
 

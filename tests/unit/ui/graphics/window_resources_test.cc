@@ -13,8 +13,8 @@
 
 #include "base/scoped_generic.h"
 #include "base/scoped_handle.h"
-#include "ui/resource_ids.h"
-#include "ui/ui_runtime.h"
+#include "ui/graphics/resource_ids.h"
+#include "ui/graphics/ui_runtime.h"
 
 namespace lite {
 namespace {

@@ -1,11 +1,11 @@
-#include "ui/main_window_options.h"
+#include "ui/main_window/main_window_options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "map_distrib_params.h"
-#include "ui/main_window_layout.h"
+#include "ui/main_window/main_window_layout.h"
 
 namespace lite {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@
 #include "base/string_conversion.h"
 #include "config/brand_info.h"
 #include "map_distrib_params.h"
-#include "ui/drawing.h"
-#include "ui/link_markup.h"
-#include "ui/link_markup_layout.h"
-#include "ui/main_window_layout.h"
-#include "ui/main_window_theme.h"
-#include "ui/resource_ids.h"
-#include "ui/resource_strings.h"
-#include "ui/scale_factor.h"
-#include "ui/text_metrics.h"
-#include "ui_test_support.h"
+#include "ui/graphics/drawing.h"
+#include "ui/graphics/link_markup.h"
+#include "ui/graphics/link_markup_layout.h"
+#include "ui/graphics/resource_ids.h"
+#include "ui/graphics/resource_strings.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/graphics/text_metrics.h"
+#include "ui/main_window/main_window_layout.h"
+#include "ui/main_window/main_window_theme.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "ui/main_window_shadow.h"
-#include "ui/resource_bitmap.h"
-#include "ui/scale_factor.h"
-#include "ui/shadow_window.h"
-#include "ui_test_resources.h"
-#include "ui_test_support.h"
+#include "ui/controls/shadow_window.h"
+#include "ui/graphics/resource_bitmap.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/main_window/main_window_shadow.h"
+#include "ui/ui_test_resources.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {

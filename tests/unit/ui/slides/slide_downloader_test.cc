@@ -1,4 +1,4 @@
-#include "ui/slide_downloader.h"
+#include "ui/slides/slide_downloader.h"
 
 #include <windows.h>
 
@@ -14,8 +14,8 @@
 #include "base/resource_util.h"
 #include "base/scoped_handle.h"
 #include "captured_log.h"
-#include "ui/scale_factor.h"
-#include "ui_test_resources.h"
+#include "ui/graphics/scale_factor.h"
+#include "ui/ui_test_resources.h"
 
 namespace lite {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/slide_fetcher.h"
+#include "ui/slides/slide_fetcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "ui/slideshow.h"
+#include "ui/slides/slideshow.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "base/scoped_gdi.h"
-#include "ui/slide_source.h"
-#include "ui_test_resources.h"
-#include "ui_test_support.h"
+#include "ui/slides/slide_source.h"
+#include "ui/ui_test_resources.h"
+#include "ui/ui_test_support.h"
 
 namespace lite {
 namespace {
