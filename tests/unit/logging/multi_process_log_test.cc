@@ -6,6 +6,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "base/file_util.h"
@@ -60,6 +61,27 @@ std::map<std::string, std::vector<int>> ParseLines(const std::string& content) {
   return numbers;
 }
 
+// The last whole line of |content|, which ends with a newline; a file that
+// was rotated just before its last record holds that one line only.
+std::string LastLine(const std::string& content) {
+  if (content.size() < 2) return content;
+  const size_t previous_end = content.rfind('\n', content.size() - 2);
+  return previous_end == std::string::npos ? content : content.substr(previous_end + 1);
+}
+
+TEST(MultiProcessLogTest, LastLineOfOneAndOfSeveralLines) {
+  const struct {
+    const char* content;
+    const char* last;
+  } kCases[] = {
+      {"", ""},
+      {"only 499 x\n", "only 499 x\n"},
+      {"first 3 x\nlast 499 x\n", "last 499 x\n"},
+      {"a\nb\nc\n", "c\n"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(LastLine(c.content), c.last) << c.content;
+}
+
 TEST(MultiProcessLogTest, ConcurrentWritersNeitherInterleaveNorLoseLines) {
   ScopedTempFolder folder;
   const std::wstring log_path = folder.Child(L"\\lite_installer.log");
@@ -90,9 +112,10 @@ TEST(MultiProcessLogTest, RotationUnderLoadKeepsWholeLinesInOrder) {
       ASSERT_LT(sequence[i - 1], sequence[i]) << tag;
     }
   }
-  // The last line written is some writer's last record.
-  const size_t last_line = current.rfind('\n', current.size() - 2);
-  EXPECT_NE(current.find(" 499 ", last_line), std::string::npos);
+  // The last line written is some writer's last record; rotation comes
+  // before a record, so the file always holds that line.
+  ASSERT_FALSE(current.empty());
+  EXPECT_NE(LastLine(current).find(" 499 "), std::string::npos) << LastLine(current);
 }
 
 }  // namespace
