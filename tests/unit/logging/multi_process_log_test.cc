@@ -115,7 +115,8 @@ TEST(MultiProcessLogTest, RotationUnderLoadKeepsWholeLinesInOrder) {
   // The last line written is some writer's last record; rotation comes
   // before a record, so the file always holds that line.
   ASSERT_FALSE(current.empty());
-  EXPECT_NE(LastLine(current).find(" 499 "), std::string::npos) << LastLine(current);
+  const std::string last_line = LastLine(current);
+  EXPECT_NE(last_line.find(" 499 "), std::string::npos) << last_line;
 }
 
 }  // namespace
