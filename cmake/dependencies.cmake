@@ -22,7 +22,7 @@ add_library(dep_crypto STATIC IMPORTED GLOBAL)
 set_target_properties(dep_crypto PROPERTIES
   IMPORTED_LOCATION "${_prefix}/lib/libcrypto.a"
   INTERFACE_INCLUDE_DIRECTORIES "${_prefix}/include"
-  INTERFACE_LINK_LIBRARIES "ws2_32;crypt32;bcrypt")
+  INTERFACE_LINK_LIBRARIES "ws2_32;lite_delay_crypt32;bcrypt")
 
 find_library(ZLIB_STATIC NAMES libz.a z REQUIRED)
 add_library(dep_zlib STATIC IMPORTED GLOBAL)

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -73,7 +74,9 @@ int RunNormalInstallation(const InstallerCommandLine& command_line) {
   if (distrib_params.GetParam("lang", &tag_language)) brand_info.SetInterfaceLanguage(tag_language);
   brand_info.ApplyDefaults();
   if (CrashReporter* reporter = CrashReporter::Current()) {
-    for (const auto& [key, value] : distrib_params.params()) reporter->SetAnnotation(key, value);
+    for (const auto& [key, value] : distrib_params.params()) {
+      reporter->AddUntrustedAnnotation(key, value);
+    }
     reporter->SetAnnotation("brand_id", brand_info.brand_id);
     reporter->SetAnnotation("brand_name", brand_info.brand_name);
     reporter->SetAnnotation("default_language", brand_info.interface_language);
@@ -127,9 +130,6 @@ int RunNormalInstallation(const InstallerCommandLine& command_line) {
 int RunLiteInstaller() {
   int relaunch_exit_code = 0;
   const int secure_result = SetUpSecureDllSearch(&relaunch_exit_code);
-  // Removed last, when this function returns.
-  CrashReporter crash_reporter(kCrashReportOrigin);
-  crash_reporter.SetAnnotation("ptype", "installer");
 
   // The log path keeps the temporary folder's trailing backslash and adds
   // one more: every process must form the identical string, since the log
@@ -144,6 +144,12 @@ int RunLiteInstaller() {
                             << EscapeSwitchNameForLog(name);
   }
   if (command_line.HasSwitch(switches::kCheckTheInterface)) {
+    // The check may crash on some systems; the parent reads that from the
+    // exit code, so end at once, without the system's error report.
+    ::SetErrorMode(::SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+#if defined(LITE_TEST_HOOKS)
+    CrashIfAskedForTesting("check");
+#endif
     const int exit_code =
         IsInternalInterfaceAvailable() ? EXIT_INTERFACE_AVAILABLE : EXIT_INTERFACE_NOT_AVAILABLE;
     LOG(INFO, kFunction)
@@ -151,6 +157,18 @@ int RunLiteInstaller() {
         << exit_code;
     return exit_code;
   }
+
+  // After the interface check: that child's crashes are expected and must
+  // end it with their own codes at once. Removed last, when this function
+  // returns.
+  CrashReporter crash_reporter(kCrashReportOrigin);
+  crash_reporter.SetAnnotation("ptype", "installer");
+#if defined(LITE_TEST_HOOKS)
+  const std::string deadline = command_line.GetSwitchValueASCII("test-crash-upload-deadline-ms");
+  if (!deadline.empty()) {
+    crash_reporter.set_upload_deadline_ms(std::strtoul(deadline.c_str(), nullptr, 10));
+  }
+#endif
 
   switch (secure_result) {
     case kSecureSearchCopyFinished:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/system_library.h"
 #include "config/cabinet_reader.h"
 #include "system/guarded_call.h"
 
@@ -29,15 +30,7 @@ struct CabinetLibrary {
 const CabinetLibrary& Library() {
   static const CabinetLibrary library = [] {
     CabinetLibrary result;
-    for (const wchar_t* candidate : {L"%WINDIR%\\system32\\cabinet.dll",
-                                     L"%SYSTEMROOT%\\system32\\cabinet.dll",
-                                     L"C:\\Windows\\system32\\cabinet.dll"}) {
-      wchar_t path[MAX_PATH];
-      const DWORD length = ::ExpandEnvironmentStringsW(candidate, path, MAX_PATH);
-      if (length < 1 || length > MAX_PATH) continue;
-      result.module = ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-      if (result.module) break;
-    }
+    result.module = LoadSystemLibrary(L"cabinet.dll");
     if (!result.module) return result;
     result.create = reinterpret_cast<decltype(&::FDICreate)>(
         reinterpret_cast<void*>(::GetProcAddress(result.module, "FDICreate")));

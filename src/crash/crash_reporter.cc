@@ -9,6 +9,7 @@
 #include "base/file_util.h"
 #include "base/scoped_handle.h"
 #include "base/string_conversion.h"
+#include "base/system_library.h"
 #include "config/service_hosts.h"
 #include "config/user_id.h"
 #include "crash/file_io_win.h"
@@ -24,7 +25,10 @@ namespace {
 constexpr char kPlatform[] = "Win32";
 constexpr char kProduct[] = "Zelmar";
 constexpr char kMinidumpKey[] = "upload_file_minidump";
-constexpr double kUploadTimeoutSeconds = 60;
+// Per step; the whole upload has the reporter's deadline.
+constexpr double kUploadTimeoutSeconds = 20;
+// The service answers with a short report id; anything longer is not it.
+constexpr size_t kMaxReplySize = 64 * 1024;
 constexpr size_t kMinidumpHeaderSize = 32;
 constexpr size_t kDirectoryEntrySize = 12;
 
@@ -59,7 +63,7 @@ CrashReporter::CrashReporter(std::string upload_origin)
 
   dump_path_ = GetTempFolder() + L"\\" + UTF8ToWide(GuidText(report_id_)) + L".dmp";
 
-  dbghelp_ = ::LoadLibraryW(L"dbghelp.dll");
+  dbghelp_ = LoadSystemLibrary(L"dbghelp.dll");
   if (dbghelp_) write_dump_ = ::GetProcAddress(dbghelp_, "MiniDumpWriteDump");
   if (!write_dump_) return;
   g_crash_reporter = this;
@@ -81,6 +85,11 @@ CrashReporter* CrashReporter::Current() {
 void CrashReporter::SetAnnotation(const std::string& key, const std::string& value) {
   if (key.empty() || value.empty()) return;
   annotations_[key] = value;
+}
+
+void CrashReporter::AddUntrustedAnnotation(const std::string& key, const std::string& value) {
+  if (key.empty() || value.empty()) return;
+  annotations_.emplace(key, value);
 }
 
 // static
@@ -117,8 +126,35 @@ LONG CrashReporter::HandleException(EXCEPTION_POINTERS* exception_pointers) {
     ::Sleep(INFINITE);
   }
   // A crash inside this handler on the same thread only chains on.
-  if (handling == 0 && WriteMinidump(exception_pointers) && upload_) SendReport();
+  if (handling == 0 && WriteMinidump(exception_pointers) && upload_ &&
+      !SendReportBeforeDeadline()) {
+    // A slow or hostile service must not keep a crashed process (and the
+    // single-instance mutex) alive: end as the crash would have.
+    LOG(ERROR, "SendReport") << "Upload deadline of " << upload_deadline_ms_ << " ms passed";
+    ::TerminateProcess(::GetCurrentProcess(),
+                       exception_pointers && exception_pointers->ExceptionRecord
+                           ? exception_pointers->ExceptionRecord->ExceptionCode
+                           : EXCEPTION_NONCONTINUABLE_EXCEPTION);
+  }
   return previous_filter_ ? previous_filter_(exception_pointers) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// static
+DWORD WINAPI CrashReporter::UploadThread(void* reporter) {
+  static_cast<CrashReporter*>(reporter)->SendReport();
+  return 0;
+}
+
+bool CrashReporter::SendReportBeforeDeadline() {
+  // Started now rather than waiting from the start: a thread that exists
+  // all along costs every run, and one that cannot start (the crash held
+  // the loader lock) only costs the deadline.
+  ScopedHandle thread(::CreateThread(nullptr, 0, &CrashReporter::UploadThread, this, 0, nullptr));
+  if (!thread.is_valid()) {
+    PLOG(ERROR, "SendReport") << "CreateThread";
+    return true;
+  }
+  return ::WaitForSingleObject(thread.get(), upload_deadline_ms_) == WAIT_OBJECT_0;
 }
 
 bool CrashReporter::WriteMinidump(EXCEPTION_POINTERS* exception_pointers) {
@@ -223,6 +259,7 @@ bool CrashReporter::SendReport() {
   for (const auto& [name, value] : headers) transport.SetHeader(name, value);
   transport.SetBodyStream(builder.GetBodyStream());
   transport.SetTimeout(kUploadTimeoutSeconds);
+  transport.set_max_response_size(kMaxReplySize);
   transport.SetUrl(BuildReportUrl(upload_origin_, annotations_));
   const bool sent = transport.ExecuteSynchronously(nullptr);
   dump.Close();

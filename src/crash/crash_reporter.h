@@ -10,7 +10,7 @@
 namespace lite {
 
 // Writes a minidump of this process when it crashes and uploads it at
-// once, from the crashing thread, with the annotations set here. One per
+// once, with the annotations set here, within a deadline. One per
 // process: construction installs the unhandled-exception filter (when
 // dbghelp.dll offers MiniDumpWriteDump), destruction puts the previous
 // filter back.
@@ -28,6 +28,14 @@ class CrashReporter {
 
   // Inserts or replaces; an empty key or value is ignored.
   void SetAnnotation(const std::string& key, const std::string& value);
+  // For values from outside (the tag): never replaces an annotation already
+  // set, so the reporter's own "uid", "report_id", "ver", "prod" stand.
+  void AddUntrustedAnnotation(const std::string& key, const std::string& value);
+
+  // How long a crash may spend uploading before the process ends with the
+  // crash's code, the dump kept.
+  static constexpr DWORD kUploadDeadlineMs = 30000;
+  void set_upload_deadline_ms(DWORD deadline_ms) { upload_deadline_ms_ = deadline_ms; }
 
   const CrashAnnotations& annotations() const { return annotations_; }
   const std::wstring& dump_path() const { return dump_path_; }
@@ -41,6 +49,9 @@ class CrashReporter {
   bool WriteMinidump(EXCEPTION_POINTERS* exception_pointers);
   // Uploads the dump; deletes it after a successful upload.
   bool SendReport();
+  // SendReport on a thread of its own; false only when the deadline passed
+  // first (the upload may still be running).
+  bool SendReportBeforeDeadline();
 
   // StringFromGUID2's text without the braces.
   static std::string GuidText(const GUID& guid);
@@ -50,6 +61,7 @@ class CrashReporter {
 
  private:
   static LONG WINAPI UnhandledExceptionFilter(EXCEPTION_POINTERS* exception_pointers);
+  static DWORD WINAPI UploadThread(void* reporter);
   LONG HandleException(EXCEPTION_POINTERS* exception_pointers);
   // Makes the stream's locations absolute in the written dump.
   bool FixUpAnnotationStream(HANDLE file);
@@ -65,6 +77,7 @@ class CrashReporter {
   GUID report_id_ = {};
   LPTOP_LEVEL_EXCEPTION_FILTER previous_filter_ = nullptr;
   bool installed_ = false;
+  DWORD upload_deadline_ms_ = kUploadDeadlineMs;
 };
 
 }  // namespace lite

@@ -211,6 +211,10 @@ bool HttpTransport::ExecuteSynchronously(std::string* response_body) {
       return false;
     }
     if (read == 0) break;
+    if (read > max_response_size_ - body.size()) {
+      LOG(ERROR, kFunction) << "Response body longer than " << max_response_size_ << " bytes";
+      return false;
+    }
     body.append(buffer, read);
   }
   if (response_body) *response_body = std::move(body);

@@ -22,6 +22,8 @@ class HttpTransport {
   void SetHeader(const std::string& name, const std::string& value) { headers_[name] = value; }
   void SetBodyStream(std::unique_ptr<HttpBodyStream> body) { body_ = std::move(body); }
   void SetTimeout(double seconds) { timeout_seconds_ = seconds; }
+  // A longer reply body fails the request.
+  void set_max_response_size(size_t bytes) { max_response_size_ = bytes; }
 
   // Sends the request and reads the response; true only for status 200.
   // Failures are logged with the WinHTTP call's name and error text.
@@ -39,6 +41,7 @@ class HttpTransport {
   HttpHeaders headers_;
   std::unique_ptr<HttpBodyStream> body_;
   double timeout_seconds_ = 15;
+  size_t max_response_size_ = 64 * 1024;
 };
 
 }  // namespace lite

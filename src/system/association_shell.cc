@@ -1,5 +1,7 @@
 #include "system/association_shell.h"
 
+#include "base/system_library.h"
+
 namespace lite {
 namespace {
 
@@ -18,7 +20,7 @@ const HRESULT kProcNotFound = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
 FARPROC Shell32Proc(const char* name) {
   static HMODULE shell32 = [] {
     HMODULE module = ::GetModuleHandleW(L"shell32.dll");
-    return module ? module : ::LoadLibraryW(L"shell32.dll");
+    return module ? module : LoadSystemLibrary(L"shell32.dll");
   }();
   return shell32 ? ::GetProcAddress(shell32, name) : nullptr;
 }

@@ -385,6 +385,31 @@ def trusted_test_root(wine_session):
     wine_session.run_console(tool, "remove", root)
 
 
+ACCESS_VIOLATION = 0xC0000005
+AEDEBUG = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug"
+
+
+@pytest.fixture
+def no_crash_debugger(wine):
+    """Wine's crash debugger off meanwhile, so that a crashed process ends
+    with its exception code as on Windows without a debugger, instead of
+    waiting in winedbg."""
+    before = wine.reg("query", AEDEBUG, "/v", "Debugger")
+    match = re.search(r"Debugger\s+REG_SZ\s*(.*?)\r?$", before.stdout, re.M)
+    wine.reg("add", AEDEBUG, "/v", "Debugger", "/d", "", "/f")
+    yield
+    if match:
+        wine.reg("add", AEDEBUG, "/v", "Debugger", "/d", match.group(1), "/f")
+
+
+@pytest.fixture
+def crash_service(no_crash_debugger, services):
+    """The crash service with an empty record."""
+    services.crash.reset()
+    yield services.crash
+    services.crash.reset()
+
+
 @pytest.fixture(scope="session")
 def installer():
     path = BUILD / "lite_installer.exe"

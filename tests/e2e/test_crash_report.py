@@ -7,29 +7,10 @@ import uuid
 
 import pytest
 
-from conftest import parse_log
+from conftest import ACCESS_VIOLATION, parse_log
 
-ACCESS_VIOLATION = 0xC0000005
 GUID_TEXT = re.compile(r"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
 TAG_PARAMS = {"stat": "1", "def": "1"}
-
-
-AEDEBUG = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug"
-
-
-@pytest.fixture
-def crash_service(wine, services):
-    """The crash service with an empty record; Wine's crash debugger is
-    off meanwhile, so that a crashed process ends with its exception code
-    as on Windows without a debugger, instead of waiting in winedbg."""
-    before = wine.reg("query", AEDEBUG, "/v", "Debugger")
-    match = re.search(r"Debugger\s+REG_SZ\s*(.*?)\r?$", before.stdout, re.M)
-    wine.reg("add", AEDEBUG, "/v", "Debugger", "/d", "", "/f")
-    services.crash.reset()
-    yield services.crash
-    services.crash.reset()
-    if match:
-        wine.reg("add", AEDEBUG, "/v", "Debugger", "/d", match.group(1), "/f")
 
 
 def run_crash(wine, installer, where, *switches):
@@ -99,15 +80,61 @@ def test_distribution_parameters_become_annotations(wine, tagged_installer, cras
     assert report["minidump"]["annotations"] == fields
 
 
-# A service that never answers costs the upload's whole 60 s time limit.
-@pytest.mark.parametrize("mode,expected", [("500", "HTTP status 500"),
-                                           ("hang", "WinHttpReceiveResponse: ")])
+# A service that never answers, trickles or floods must not keep a crashed
+# installer alive: the upload has one deadline (shortened here through the
+# test build's switch), then the process ends with the crash's code and the
+# dump stays. The services go on for 120 s, well past the run's time limit.
+@pytest.mark.parametrize("mode,expected", [
+    ("500", "HTTP status 500"),
+    ("hang", "Upload deadline of 4000 ms passed"),
+    ("trickle", "Upload deadline of 4000 ms passed"),
+    ("huge", "Response body longer than 65536 bytes"),
+])
 def test_failed_upload_keeps_the_dump(wine, installer, crash_service, mode, expected):
     crash_service.mode = mode
-    result = run_crash(wine, installer, "main", "--silent")
+    result = wine.run_program(installer, "--silent", "--test-crash=main",
+                              "--test-crash-upload-deadline-ms=4000", timeout=60)
+    log = parse_log(wine.log_text())
 
     assert result.exit_code & 0xFFFFFFFF == ACCESS_VIOLATION
-    messages = [message for _, severity, message, _ in result.log if severity == "ERROR"]
+    messages = [message for _, severity, message, _ in log if severity == "ERROR"]
     assert any(message.startswith(expected) for message in messages), messages
     (report,) = crash_service.snapshot()
-    assert result.dumps == [report["fields"]["report_id"] + ".dmp"]
+    dumps = sorted(path.name for path in wine.temp.glob("*.dmp"))
+    assert dumps == [report["fields"]["report_id"] + ".dmp"]
+
+
+def test_tag_values_do_not_replace_the_reports_own(wine, tagged_installer, crash_service):
+    installer = tagged_installer("uid=forged&report_id=forged&ver=0.0&prod=Other"
+                                 "&gzip_enabled=false&ptype=forged&stat=1")
+    run_crash(wine, installer, "main", "--silent")
+
+    (report,) = crash_service.snapshot()
+    fields = report["fields"]
+    assert fields["uid"] == uid_of(wine)
+    assert GUID_TEXT.match(fields["report_id"])
+    assert {key: fields[key] for key in ("ver", "prod", "gzip_enabled", "ptype", "stat")} == {
+        "ver": "22.9.3.891", "prod": "Zelmar", "gzip_enabled": "true", "ptype": "installer",
+        "stat": "1"}
+    assert report["query"] == [("product", "Zelmar"), ("version", "22.9.3.891")]
+
+
+def test_a_long_guid_is_cut_and_the_report_still_arrives(wine, tagged_installer, crash_service):
+    installer = tagged_installer("guid=" + "\u00e9" * 300)
+    run_crash(wine, installer, "main", "--silent")
+
+    (report,) = crash_service.snapshot()
+    assert report["errors"] == []
+    # The service reads form fields as Latin-1.
+    assert report["fields"]["guid"].encode("latin-1") == ("\u00e9" * 300).encode()
+    # Six characters ("%C3%A9") per letter, whole letters only, at most 256.
+    assert dict(report["query"])["guid"] == "\u00e9" * (256 // 6)
+
+
+def test_a_crash_in_the_interface_check_sends_nothing(wine, installer, crash_service):
+    result = wine.run_program(installer, "--check-the-interface", "--test-crash=check",
+                              timeout=60)
+
+    assert result.exit_code & 0xFFFFFFFF == ACCESS_VIOLATION
+    assert crash_service.snapshot() == []
+    assert list(wine.temp.glob("*.dmp")) == []

@@ -10,7 +10,9 @@ server.crash.reports (a list of dicts): the query, the headers, the form
 fields, the attachment's name, file name and content type, the dump's
 size, and what the dump's annotation stream holds (or the first problem
 found in "errors"). Faults: server.crash.mode = "500" answers 500,
-"hang" never answers (the client gives up on its own time-out).
+"hang" never answers (the client gives up on its own time-out), "trickle"
+answers 200 and then one byte of the body a second, "huge" answers 200 with
+a 64 MiB body as fast as it can.
 """
 import gzip
 import re
@@ -23,6 +25,7 @@ SUBMIT_PATH = "/submit"
 ANNOTATION_STREAM = 0x43500001
 MINIDUMP_SIGNATURE = b"MDMP"
 HANG_LIMIT = 120
+HUGE_REPLY_SIZE = 64 << 20
 
 
 class CrashState:
@@ -158,6 +161,25 @@ def handle_crash(handler, body):
         return True
     if state.mode == "500":
         handler._send(500, b"failed")
+        return True
+    if state.mode in ("trickle", "huge"):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "text/plain")
+        handler.send_header("Content-Length", str(HUGE_REPLY_SIZE))
+        handler.end_headers()
+        handler.close_connection = True
+        try:
+            if state.mode == "huge":
+                block = b"x" * 65536
+                for _ in range(HUGE_REPLY_SIZE // len(block)):
+                    handler.wfile.write(block)
+            else:
+                for _ in range(HANG_LIMIT):
+                    handler.wfile.write(b"x")
+                    handler.wfile.flush()
+                    time.sleep(1)
+        except OSError:
+            pass  # the client went away
         return True
     handler._send(200, b"CrashID=0123456789abcdef")
     return True

@@ -229,5 +229,32 @@ TEST(ReportUrlTest, QueryFromProductVersionAndGuid) {
   for (const auto& c : cases) EXPECT_EQ(BuildReportUrl("http://h", c.annotations), c.url);
 }
 
+// A value cut to fit must end on a whole escape and a whole UTF-8 character:
+// a query ending in "%D" or half a character is malformed.
+TEST(ReportUrlTest, LongValuesAreCutBetweenCharacters) {
+  const struct {
+    std::string value;
+    size_t max_length;
+    std::string encoded;
+  } cases[] = {
+      {"abcdef", 4, "abcd"},
+      {"ab cd", 4, "ab"},                   // "%20" would end at 5
+      {"ab cd", 5, "ab%20"},
+      {"a\xd0\x96" "b", 6, "a"},                 // the letter needs six more
+      {"a\xd0\x96" "b", 7, "a%D0%96"},
+      {"\xd0\x96", 0, ""},
+      {"\x96\x96x", 6, "%96%96"},            // stray continuations: one piece
+      {"plain", std::string::npos, "plain"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PercentEncodeQueryValue(c.value, c.max_length), c.encoded) << c.value;
+  }
+  const std::string url = BuildReportUrl("http://h", {{"guid", std::string(1000, '&')}});
+  const std::string query = url.substr(url.find("guid=") + 5);
+  EXPECT_LE(query.size(), kMaxQueryValueLength);
+  EXPECT_EQ(query.size() % 3, 0u) << query;
+  EXPECT_GT(query.size(), kMaxQueryValueLength - 3);
+}
+
 }  // namespace
 }  // namespace lite
