@@ -1,6 +1,7 @@
 # What a release must never carry, refused before anything is configured:
-# TEST keys, a missing keys file, and service hosts that are loopback
-# addresses or reserved placeholder names. Every refusal is listed at once.
+# TEST keys, a missing keys file, and service origins that are loopback
+# addresses, reserved placeholder names or not https. Every refusal is
+# listed at once.
 set(lite_refusals "")
 
 if(LITE_ALLOW_TEST_KEYS)
@@ -56,6 +57,9 @@ foreach(var LITE_DOWNLOAD_CDN_ORIGIN LITE_LEGAL_SITE_ORIGIN LITE_API_ORIGIN LITE
   elseif(host MATCHES "(^|\\.)(example\\.(com|net|org)|example|test|invalid)$")
     list(APPEND lite_refusals
          "${var} (${${var}}) is a reserved placeholder name: configure the real service host.")
+  elseif("${${var}}" MATCHES "://" AND NOT "${${var}}" MATCHES "^[Hh][Tt][Tt][Pp][Ss]://")
+    list(APPEND lite_refusals
+         "${var} (${${var}}) is not https: a release reaches its services over TLS only.")
   endif()
 endforeach()
 

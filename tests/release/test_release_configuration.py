@@ -66,6 +66,12 @@ REFUSALS = [
      ["LITE_DOWNLOAD_CDN_ORIGIN (https://download.example.com) is a reserved placeholder"]),
     ("placeholder page host", {"LITE_BROWSER_SITE_BASE_HOST": "browser.example"},
      ["LITE_BROWSER_SITE_BASE_HOST (browser.example) is a reserved placeholder"]),
+    ("plain http", {"LITE_CRASH_REPORT_ORIGIN": "http://crash.zelmar-browser.net",
+                    "LITE_API_ORIGIN": "HTTP://api.zelmar-browser.net"},
+     ["LITE_CRASH_REPORT_ORIGIN (http://crash.zelmar-browser.net) is not https",
+      "LITE_API_ORIGIN (HTTP://api.zelmar-browser.net) is not https"]),
+    ("another scheme", {"LITE_DOWNLOAD_CDN_ORIGIN": "ftp://download.zelmar-browser.net"},
+     ["LITE_DOWNLOAD_CDN_ORIGIN (ftp://download.zelmar-browser.net) is not https"]),
     ("no host", {"LITE_WEBNTP_ORIGIN": "https:///path"},
      ["LITE_WEBNTP_ORIGIN (https:///path) names no host"]),
 ]
