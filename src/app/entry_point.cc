@@ -134,11 +134,14 @@ int RunLiteInstaller() {
   // The log path keeps the temporary folder's trailing backslash and adds
   // one more: every process must form the identical string, since the log
   // mutex is named after it.
-  SetCurrentLogger(
-      std::make_unique<FileLogger>(GetTempFolder() + L"\\lite_installer.log", kLogSizeLimit));
+  const InstallerCommandLine& command_line = InstallerCommandLine::ForCurrentProcess();
+  auto logger =
+      std::make_unique<FileLogger>(GetTempFolder() + L"\\lite_installer.log", kLogSizeLimit);
+  // The elevated copy writes into a folder the user controls.
+  logger->set_plain_file_only(command_line.HasSwitch(switches::kRunAsAdmin));
+  SetCurrentLogger(std::move(logger));
   LOG(INFO, kFunction) << "-------------------------------------- Start install.";
 
-  const InstallerCommandLine& command_line = InstallerCommandLine::ForCurrentProcess();
   for (const std::wstring& name : command_line.dropped_switches()) {
     LOG(WARNING, kFunction) << "Dropped a switch with an unsafe name: "
                             << EscapeSwitchNameForLog(name);

@@ -60,7 +60,8 @@ bool WriteDelayedParams(const std::wstring& browser_arc_path, const std::wstring
                         const std::wstring& partner_package_override_path,
                         const std::wstring& histogram_download_time,
                         const std::wstring& histogram_full_time, bool send_statistics,
-                        bool make_default, bool create_mirra_shortcut) {
+                        bool make_default, bool create_mirra_shortcut,
+                        bool disable_mirra_logic) {
   const std::wstring* paths[] = {
       &browser_arc_path,    &clids_file_path,      &clids_searchband_file_path,
       &zelmar_website_icon_file_path, &installer_data_path, &brand_package_path,
@@ -84,7 +85,8 @@ bool WriteDelayedParams(const std::wstring& browser_arc_path, const std::wstring
         << " histogram_full_time=" << WideToUTF8(histogram_full_time)
         << " send_statistics=" << (send_statistics ? 1 : 0)
         << " make_default=" << (make_default ? 1 : 0)
-        << " create_mirra_shortcut=" << (create_mirra_shortcut ? 1 : 0);
+        << " create_mirra_shortcut=" << (create_mirra_shortcut ? 1 : 0)
+        << " disable_mirra_logic=" << (disable_mirra_logic ? 1 : 0);
     return false;
   }
   for (int i = 0; i < 8; ++i) StoreString(PathOffset(i), *paths[i]);
@@ -94,6 +96,7 @@ bool WriteDelayedParams(const std::wstring& browser_arc_path, const std::wstring
   storage[layout::kSendStatistics] = send_statistics ? 1 : 0;
   storage[layout::kMakeDefault] = make_default ? 1 : 0;
   storage[layout::kCreateMirraShortcut] = create_mirra_shortcut ? 1 : 0;
+  storage[layout::kDisableMirraLogic] = disable_mirra_logic ? 1 : 0;
   return true;
 }
 
@@ -112,6 +115,7 @@ DelayedParams DelayedParams::Read() {
   params.send_statistics = storage[layout::kSendStatistics] != 0;
   params.make_default = storage[layout::kMakeDefault] != 0;
   params.create_mirra_shortcut = storage[layout::kCreateMirraShortcut] != 0;
+  params.disable_mirra_logic = storage[layout::kDisableMirraLogic] != 0;
   return params;
 }
 
@@ -142,6 +146,7 @@ void DelayedParams::AmendSetupCommandLine(InstallerCommandLine* command_line) co
   command_line->SetOrRemoveSwitch(send_statistics, switches::kSendStatistics);
   command_line->SetOrRemoveSwitch(make_default, switches::kMakeBrowserDefaultAfterImport);
   command_line->SetOrRemoveSwitch(create_mirra_shortcut, switches::kCreateMirraShortcutInTaskbar);
+  command_line->SetOrRemoveSwitch(disable_mirra_logic, switches::kDisableMirraLogicApply);
   command_line->AppendSwitch(switches::kHistogramDownloadTime, histogram_download_time);
 }
 

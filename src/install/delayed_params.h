@@ -30,6 +30,7 @@ struct DelayedParams {
   bool send_statistics = false;
   bool make_default = false;
   bool create_mirra_shortcut = false;
+  bool disable_mirra_logic = false;
 
   // The record as it stands in the shared section.
   static DelayedParams Read();
@@ -47,6 +48,8 @@ inline constexpr size_t kHistogramFullTime = kHistogramDownloadTime + kTimeField
 inline constexpr size_t kSendStatistics = kHistogramFullTime + kTimeFieldBytes;  // 4308
 inline constexpr size_t kMakeDefault = kSendStatistics + 1;
 inline constexpr size_t kCreateMirraShortcut = kSendStatistics + 2;
+// Once a reserved byte, always zero in records of older writers.
+inline constexpr size_t kDisableMirraLogic = kSendStatistics + 3;
 inline constexpr size_t kSharedErrorCode = kSendStatistics + 4;  // 4312
 inline constexpr size_t kRecordSize = kSharedErrorCode + 4;
 }  // namespace delayed_params_layout
@@ -62,7 +65,8 @@ bool WriteDelayedParams(const std::wstring& browser_arc_path, const std::wstring
                         const std::wstring& partner_package_override_path,
                         const std::wstring& histogram_download_time,
                         const std::wstring& histogram_full_time, bool send_statistics,
-                        bool make_default, bool create_mirra_shortcut);
+                        bool make_default, bool create_mirra_shortcut,
+                        bool disable_mirra_logic = false);
 
 // Why the setup did not run, for whichever process asks after the run:
 // 0 nothing, 4 machine type mismatch, 5 the setup exited with 7.

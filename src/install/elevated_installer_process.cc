@@ -1,13 +1,65 @@
 #include "install/elevated_installer_process.h"
 
+#include <ntsecapi.h>
+
 #include "logging/log_record.h"
 
 namespace lite {
+namespace {
 
-ElevatedInstallerProcess::ElevatedInstallerProcess(DWORD finish_wait_ms)
-    : go_event_(::CreateEventA(nullptr, FALSE, FALSE, kElevatedGoEventName)),
-      cancel_event_(::CreateEventA(nullptr, FALSE, FALSE, kElevatedCancelEventName)),
-      finish_wait_ms_(finish_wait_ms) {}
+constexpr char kFunction[] = "ElevatedInstallerProcess";
+
+// An event that did not exist before: one that did was made by another
+// process, which could then release or cancel the copy.
+ScopedHandle CreateNewEvent(const std::string& name) {
+  ScopedHandle event(::CreateEventA(nullptr, FALSE, FALSE, name.c_str()));
+  if (!event.is_valid()) {
+    PLOG(ERROR, kFunction) << "Cannot create the handshake event " << name;
+  } else if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    PLOG(ERROR, kFunction) << "The handshake event " << name << " already exists";
+    event.reset();
+  }
+  return event;
+}
+
+}  // namespace
+
+std::string NewHandshakeId() {
+  unsigned char bytes[kHandshakeIdLength / 2];
+  if (!RtlGenRandom(bytes, sizeof(bytes))) {
+    PLOG(ERROR, kFunction) << "Cannot draw the handshake id";
+    return std::string();
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (const unsigned char byte : bytes) {
+    id += kHex[byte >> 4];
+    id += kHex[byte & 0xf];
+  }
+  return id;
+}
+
+bool IsHandshakeId(const std::string& id) {
+  if (id.size() != kHandshakeIdLength) return false;
+  for (const char c : id) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+ElevatedInstallerProcess::ElevatedInstallerProcess(DWORD finish_wait_ms, std::string handshake_id)
+    : handshake_id_(std::move(handshake_id)), finish_wait_ms_(finish_wait_ms) {
+  if (!IsHandshakeId(handshake_id_)) {
+    handshake_id_.clear();
+    return;
+  }
+  go_event_ = CreateNewEvent(ElevatedGoEventName(handshake_id_));
+  if (go_event_.is_valid()) cancel_event_ = CreateNewEvent(ElevatedCancelEventName(handshake_id_));
+  if (!cancel_event_.is_valid()) {
+    go_event_.reset();
+    handshake_id_.clear();
+  }
+}
 
 void ElevatedInstallerProcess::SetProcess(HANDLE process, HWND owner_window) {
   process_.reset(process);
@@ -53,7 +105,8 @@ void ElevatedInstallerProcess::EnsureProcessFinished() {
     terminated_ = true;
     PLOG(ERROR, "EnsureProcessFinished")
         << "The elevated installer hangs and must be forcibly terminated.";
-    ::TerminateProcess(process_.get(), 0);
+    // Not 0: whoever reads the copy's exit code must not take it as success.
+    ::TerminateProcess(process_.get(), kTerminatedExitCode);
   }
   process_.reset();
   go_event_.reset();

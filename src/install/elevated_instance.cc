@@ -50,9 +50,15 @@ int ExecuteAsAdmin(const InstallerCommandLine& command_line) {
   const ScopedHandle parent(::OpenProcess(SYNCHRONIZE, TRUE, parent_id));
 
   LOG(INFO, kFunction) << "Start installer as admin";
+  const std::string handshake = command_line.GetSwitchValueASCII(switches::kElevationHandshake);
+  if (!IsHandshakeId(handshake)) {
+    LOG(ERROR, kFunction) << "Suspicious handshake id=" << handshake.substr(0, kHandshakeIdLength);
+    return EXIT_ELEVATED_FAILURE;
+  }
   InstallerCommandLine setup = InstallerCommandLine::FromString(setup_text);
-  const ScopedHandle go(::OpenEventA(SYNCHRONIZE, FALSE, kElevatedGoEventName));
-  const ScopedHandle cancel(::OpenEventA(SYNCHRONIZE, FALSE, kElevatedCancelEventName));
+  const ScopedHandle go(::OpenEventA(SYNCHRONIZE, FALSE, ElevatedGoEventName(handshake).c_str()));
+  const ScopedHandle cancel(
+      ::OpenEventA(SYNCHRONIZE, FALSE, ElevatedCancelEventName(handshake).c_str()));
 
   HANDLE handles[] = {go.get(), cancel.get(), parent.get()};
   const DWORD wait = ::WaitForMultipleObjects(3, handles, FALSE, INFINITE);

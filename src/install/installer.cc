@@ -210,19 +210,27 @@ bool Installer::NeedStartThisProcessAsAdmin() {
 }
 
 bool Installer::RestartAsAdmin() {
+  elevated_instance_.reset();
+  elevated_instance_ = CreateElevatedInstallerProcess();
+  if (!elevated_instance_ || !elevated_instance_->ready()) {
+    LOG(ERROR, "RestartAsAdmin") << "No elevated restart without a handshake of our own.";
+    elevated_instance_.reset();
+    return false;
+  }
   InstallerCommandLine command_line = command_line_copy;
   command_line.AppendSwitch(switches::kRunAsAdmin);
   command_line.AppendSwitch(switches::kParentInstallerProcessId,
                             std::to_wstring(::GetCurrentProcessId()));
   command_line.AppendSwitch(switches::kSetupCmdLine,
                             BuildSetupCommandLine(kPlaceholderArchive, false).ToString());
-  const std::wstring program = command_line.GetProgram();
+  command_line.AppendSwitch(switches::kElevationHandshake,
+                            UTF8ToWide(elevated_instance_->handshake_id()));
+  // The running image, not argv[0], which its starter chose freely.
+  const std::wstring program = GetExecutablePath();
   command_line.SetProgram(std::wstring());
   const std::wstring parameters = command_line.ToString();
 
   const HWND owner = CreatePromptOwnerWindow();
-  elevated_instance_.reset();
-  elevated_instance_ = CreateElevatedInstallerProcess();
 
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
@@ -236,8 +244,12 @@ bool Installer::RestartAsAdmin() {
     elevated_instance_->SetProcess(info.hProcess, owner);
     return true;
   }
+  // Windows documents ERROR_CANCELLED for a refused prompt; hInstApp 5 is
+  // what older shells give.
+  const DWORD error = ::GetLastError();
   elevated_instance_.reset();
-  uac_declined_ = reinterpret_cast<INT_PTR>(info.hInstApp) == SE_ERR_ACCESSDENIED;
+  uac_declined_ = error == ERROR_CANCELLED ||
+                  reinterpret_cast<INT_PTR>(info.hInstApp) == SE_ERR_ACCESSDENIED;
   if (owner) ::DestroyWindow(owner);
   return false;
 }
@@ -300,6 +312,9 @@ void Installer::Install() {
   ExtractInstallerDataIfAbsent(working_folder_, &data_paths_);
   StoreRegistryMirrors();
 
+  // The shared section outlives a run while any process of the image lives:
+  // only what this installation's setup reports may choose the dialog.
+  SetSharedErrorCode(kSharedErrorNone);
   int result = InstallBrowser();
   if (result == 0) {
     RemoveRegistryMirrors();
@@ -454,7 +469,7 @@ bool Installer::RunSetup() {
             extracted_partner ? brand_info_->partner_package_path : std::wstring(),
             partner_override_path_, std::to_wstring(download_time_ / 1000000),
             std::to_wstring(start_time_), send_statistics_, make_default_,
-            create_mirra_shortcut_)) {
+            create_mirra_shortcut_, disable_mirra_logic_)) {
       PLOG(ERROR, "InstallBrowser") << "Unexpected error in CreateDelayedParamsMapping()";
       return false;
     }

@@ -111,10 +111,27 @@ void* FileLogger::OpenForRecord(size_t record_length, const std::string& prefix,
                                 std::string* notes) {
   const auto open = [this] {
     return ::CreateFileW(log_path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | (plain_file_only_ ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                         nullptr);
   };
+  if (plain_file_only_) {
+    const DWORD folder = ::GetFileAttributesW(DirName(log_path_).c_str());
+    if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return nullptr;
+    }
+  }
   HANDLE file = open();
   if (file == INVALID_HANDLE_VALUE) return nullptr;
+  if (plain_file_only_) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks != 1) {
+      ::CloseHandle(file);
+      return nullptr;
+    }
+    return file;
+  }
   if (rotation_failed_) return file;
 
   LARGE_INTEGER length;

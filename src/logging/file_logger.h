@@ -23,6 +23,12 @@ class FileLogger {
   virtual ~FileLogger();
 
   const std::wstring& log_path() const { return log_path_; }
+
+  // For a process with administrator rights writing into a folder the user
+  // controls: never rotates (a rename there could be redirected), and writes
+  // nothing when the folder or the file is a reparse point or the file has
+  // more than one name (a link to a file elsewhere).
+  void set_plain_file_only(bool plain_file_only) { plain_file_only_ = plain_file_only; }
 #if defined(LITE_TEST_HOOKS)
   // Lets tests see a busy mutex give up without waiting a whole second.
   void set_lock_timeout_for_testing(uint32_t milliseconds) { lock_timeout_ms_ = milliseconds; }
@@ -48,6 +54,7 @@ class FileLogger {
 
   const std::wstring log_path_;
   const uint32_t size_limit_;
+  bool plain_file_only_ = false;
   bool rotation_failed_ = false;
   bool lock_failure_reported_ = false;
   uint32_t lock_timeout_ms_ = 1000;

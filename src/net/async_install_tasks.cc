@@ -24,6 +24,28 @@
 namespace lite {
 namespace {
 
+// Letters, digits, "-._~" and %XX escapes, at most 64 characters, and not
+// a dot segment: nothing that can end the path or name another host.
+bool IsPlainUrlPathPiece(const std::string& piece) {
+  if (piece.empty() || piece.size() > 64 || piece == "." || piece == "..") return false;
+  const auto hex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  };
+  for (size_t i = 0; i < piece.size(); ++i) {
+    const char c = piece[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        c == '-' || c == '.' || c == '_' || c == '~') {
+      continue;
+    }
+    if (c == '%' && i + 2 < piece.size() && hex(piece[i + 1]) && hex(piece[i + 2])) {
+      i += 2;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
 enum class EntryTest { kEqualsOne, kNotEmpty };
 
 // One row of the decision which paths are reserved.
@@ -139,9 +161,14 @@ void AsyncInstallTasks::PrepareTasks(const BrandInfo& brand_info, const DistribP
                      "Failed to download server config bundle: ");
     });
   }
-  if (!wallpaper_bundle_path_.empty() && !brand_info.preloaded_wallpapers_url.empty()) {
-    std::string experiment;
-    params.GetParam("pwexp", &experiment);
+  std::string experiment;
+  params.GetParam("pwexp", &experiment);
+  if (!wallpaper_bundle_path_.empty() && !IsPlainUrlPathPiece(experiment)) {
+    // The value is appended to the address: "@host", "/.." or "?" would
+    // move the download elsewhere.
+    LOG(WARNING, "PrepareTasks") << "pwexp is not a plain name; no wallpaper bundle";
+  } else if (!wallpaper_bundle_path_.empty() &&
+             !brand_info.preloaded_wallpapers_url.empty()) {
     tasks_.push_back([factory, url = brand_info.preloaded_wallpapers_url, experiment,
                       path = wallpaper_bundle_path_, cancel] {
       DownloadBundle(factory, url + experiment, path, cancel,

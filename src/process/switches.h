@@ -10,6 +10,7 @@ inline constexpr char kSpawnedInProtectedDir[] = "spawned_in_protected_dir";
 inline constexpr char kRunAsAdmin[] = "run-as-admin";
 inline constexpr char kParentInstallerProcessId[] = "parent-installer-process-id";
 inline constexpr char kSetupCmdLine[] = "setup-cmd-line";
+inline constexpr char kElevationHandshake[] = "elevation-handshake";
 inline constexpr char kSilent[] = "silent";
 inline constexpr char kSemiSilent[] = "semi-silent";
 inline constexpr char kUacEnabled[] = "uac-enabled";

@@ -18,7 +18,12 @@ constexpr char kFunction[] = "GetTrustJsonFromModule";
 
 bool IsAbsolutePath(const std::wstring& path) {
   const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-  if (path.size() >= 3 && path[1] == L':' && separator(path[2])) return true;
+  const auto drive_letter = [](wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+  };
+  if (path.size() >= 3 && drive_letter(path[0]) && path[1] == L':' && separator(path[2])) {
+    return true;
+  }
   return path.size() >= 2 && separator(path[0]) && separator(path[1]);
 }
 

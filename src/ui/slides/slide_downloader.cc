@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "logging/log_record.h"
+#include "logging/thread_boundary.h"
 #include "ui/graphics/scale_factor.h"
 
 namespace lite {
@@ -63,7 +64,11 @@ std::wstring SlideDownloader::SlideFileName(size_t count) {
 
 // static
 unsigned __stdcall SlideDownloader::ThreadMain(void* self) {
-  static_cast<SlideDownloader*>(self)->Run();
+  auto* downloader = static_cast<SlideDownloader*>(self);
+  // GDI+ decodes up to 99 server pictures here: running out of memory ends
+  // the slideshow's growth, not the process. The slides so far stay.
+  RunAtThreadBoundary("SlideDownloader::ThreadMain", [downloader] { downloader->Run(); });
+  downloader->running_.store(false);
   return 0;
 }
 

@@ -236,12 +236,14 @@ class ElevatedInstanceTest : public EntryPointTest {
   }
 
   std::wstring Record() { return temp_.Child(L"record.json"); }
-  // Starts the copy as the parent |parent_id| would.
-  ScopedHandle StartCopy(uint32_t parent_id, const std::wstring& setup_switches = L"") {
+  // Starts the copy as the parent |parent_id| would, with |handshake|'s id.
+  ScopedHandle StartCopy(uint32_t parent_id, const ElevatedInstallerProcess& handshake,
+                         const std::wstring& setup_switches = L"") {
     const std::wstring setup = L"fake_browser_arc --progress-window=0 " + setup_switches;
     return Start(GetExecutablePath(),
                  L"--run-as-admin --parent-installer-process-id=" + std::to_wstring(parent_id) +
-                     L" --setup-cmd-line=" + InstallerCommandLine::QuoteArgument(setup));
+                     L" --setup-cmd-line=" + InstallerCommandLine::QuoteArgument(setup) +
+                     L" --elevation-handshake=" + UTF8ToWide(handshake.handshake_id()));
   }
   // Hands the copy the archive at |archive| and lets it go; its exit code.
   int Release(ElevatedInstallerProcess* handshake, const ScopedHandle& copy,
@@ -304,7 +306,7 @@ TEST_F(ElevatedInstanceTest, RunsOnlyAVerifiedArchiveAfterTheGoSignal) {
       ASSERT_TRUE(WriteWholeFile(c.path, unsigned_bytes));
     }
     ElevatedInstallerProcess handshake(60000);
-    ScopedHandle copy = StartCopy(::GetCurrentProcessId(), c.setup_switches);
+    ScopedHandle copy = StartCopy(::GetCurrentProcessId(), handshake, c.setup_switches);
     ASSERT_TRUE(copy);
     handshake.SetProcess(Duplicate(copy), nullptr);
     EXPECT_EQ(Release(&handshake, copy, c.path), c.exit_code);
@@ -335,7 +337,7 @@ TEST_F(ElevatedInstanceTest, EndsWhenTheParentCancelsOrGoes) {
     ScopedHandle copy;
     {
       ElevatedInstallerProcess handshake(60000);
-      copy = StartCopy(parent.dwProcessId);
+      copy = StartCopy(parent.dwProcessId, handshake);
       ASSERT_TRUE(copy);
       handshake.SetProcess(Duplicate(copy), nullptr);
       if (parent_gone) {
@@ -356,8 +358,10 @@ TEST_F(ElevatedInstanceTest, SuspiciousParentIdGoesOnWithNone) {
   for (const wchar_t* id : {L"12x", L"", L"-5", L"99999999999"}) {
     SCOPED_TRACE(WideToUTF8(id));
     ::DeleteFileW(temp_.Child(L"lite_installer.log").c_str());
+    // A well-formed handshake id whose events nobody made.
     EXPECT_EQ(Run(L"--run-as-admin --parent-installer-process-id=" + std::wstring(id) +
-                  L" --setup-cmd-line=fake_browser_arc"),
+                  L" --setup-cmd-line=fake_browser_arc --elevation-handshake=" +
+                  UTF8ToWide(NewHandshakeId())),
               -1);
     // No parent and no handshake to wait for: the wait itself fails.
     EXPECT_EQ(EntryPointLines("ExecuteAsAdmin"),
@@ -366,6 +370,34 @@ TEST_F(ElevatedInstanceTest, SuspiciousParentIdGoesOnWithNone) {
                   "I ExecuteAsAdmin: Start installer as admin",
                   "E ExecuteAsAdmin: Installer started as admin has been unexpectedly synced, "
                   "wr=4294967295"}));
+  }
+}
+
+// Without the random part of the handshake's names the copy waits for
+// nothing and runs nothing, whatever the shared record holds.
+TEST_F(ElevatedInstanceTest, RefusesAMissingOrMalformedHandshakeId) {
+  const std::wstring archive = temp_.Child(L"zb1.tmp");
+  ASSERT_TRUE(WriteWholeFile(archive, ReadWholeFile(SignedSetup())));
+  ASSERT_TRUE(WriteDelayedParams(archive, L"", L"", L"", L"", L"", L"", L"", L"0", L"0", false,
+                                 false, false));
+  const std::vector<std::wstring> handshakes = {
+      L"", L" --elevation-handshake=", L" --elevation-handshake=0123",
+      L" --elevation-handshake=0123456789ABCDEF0123456789ABCDEF",
+      L" --elevation-handshake=0123456789abcdef0123456789abcdef00"};
+  for (const std::wstring& handshake : handshakes) {
+    SCOPED_TRACE(WideToUTF8(handshake));
+    ::DeleteFileW(temp_.Child(L"lite_installer.log").c_str());
+    const std::wstring value = handshake.substr(handshake.find(L'=') + 1);
+    EXPECT_EQ(Run(L"--run-as-admin --parent-installer-process-id=" +
+                  std::to_wstring(::GetCurrentProcessId()) +
+                  L" --setup-cmd-line=fake_browser_arc" + handshake),
+              -1);
+    EXPECT_EQ(EntryPointLines("ExecuteAsAdmin"),
+              (std::vector<std::string>{
+                  "I ExecuteAsAdmin: Start installer as admin",
+                  "E ExecuteAsAdmin: Suspicious handshake id=" +
+                      WideToUTF8(handshake.empty() ? std::wstring() : value).substr(0, 32)}));
+    EXPECT_FALSE(FileExists(Record()));
   }
 }
 

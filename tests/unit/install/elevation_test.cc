@@ -56,12 +56,18 @@ bool IsSignalled(HANDLE event) { return ::WaitForSingleObject(event, 0) == WAIT_
 // The test's own view of the handshake's events, opened while the object
 // under test holds them.
 struct ObservedEvents {
-  ObservedEvents()
-      : go(::OpenEventA(SYNCHRONIZE, FALSE, kElevatedGoEventName)),
-        cancel(::OpenEventA(SYNCHRONIZE, FALSE, kElevatedCancelEventName)) {}
+  explicit ObservedEvents(const std::string& id)
+      : go(::OpenEventA(SYNCHRONIZE, FALSE, ElevatedGoEventName(id).c_str())),
+        cancel(::OpenEventA(SYNCHRONIZE, FALSE, ElevatedCancelEventName(id).c_str())) {}
   ScopedHandle go;
   ScopedHandle cancel;
 };
+
+// The handshake id the copy was given on its command line.
+std::string HandshakeIdOf(const std::wstring& parameters) {
+  return InstallerCommandLine::FromString(L"x" + parameters)
+      .GetSwitchValueASCII("elevation-handshake");
+}
 
 class ElevationTest : public testing::Test {
  protected:
@@ -83,8 +89,12 @@ class PromptedInstaller : public Installer {
                   std::make_unique<InstallerStatistics>(&DropStatistics)) {}
 
   // 0: the prompt is accepted and a test setup plays the copy; otherwise
-  // ShellExecuteExW fails with this hInstApp.
+  // ShellExecuteExW fails with this hInstApp and |prompt_last_error|.
   INT_PTR prompt_error = 0;
+  DWORD prompt_last_error = ERROR_CANCELLED;
+  // The handshake id the copy is made with; empty: a fresh random one.
+  std::string handshake_id;
+  int prompts = 0;
   SHELLEXECUTEINFOW seen = {};
   std::wstring seen_file;
   std::wstring seen_parameters;
@@ -96,6 +106,7 @@ class PromptedInstaller : public Installer {
 
  protected:
   bool ShellExecuteRunAs(SHELLEXECUTEINFOW* info) override {
+    ++prompts;
     seen = *info;
     seen_file = info->lpFile;
     seen_parameters = info->lpParameters;
@@ -106,14 +117,15 @@ class PromptedInstaller : public Installer {
     owner_ex_style = ::GetWindowLongPtrW(info->hwnd, GWL_EXSTYLE);
     if (prompt_error != 0) {
       info->hInstApp = reinterpret_cast<HINSTANCE>(prompt_error);
-      ::SetLastError(ERROR_CANCELLED);
+      ::SetLastError(prompt_last_error);
       return false;
     }
     info->hProcess = StartCopy(L"--test-setup-exit-code=0").release();
     return info->hProcess != nullptr;
   }
   std::unique_ptr<ElevatedInstallerProcess> CreateElevatedInstallerProcess() override {
-    return std::make_unique<ElevatedInstallerProcess>(kShortFinishWaitMs);
+    return std::make_unique<ElevatedInstallerProcess>(
+        kShortFinishWaitMs, handshake_id.empty() ? NewHandshakeId() : handshake_id);
   }
 };
 
@@ -170,7 +182,8 @@ TEST_F(ElevationTest, AcceptedPromptStartsTheCopyWithTheProvisionalSetupLine) {
   EXPECT_FALSE(installer.uac_declined());
 
   EXPECT_EQ(installer.seen_verb, L"runas");
-  EXPECT_EQ(installer.seen_file, L"C:\\dl\\lite installer.exe");
+  // The running image, whatever its command line's first word says.
+  EXPECT_EQ(installer.seen_file, GetExecutablePath());
   EXPECT_EQ(installer.seen.fMask & SEE_MASK_NOCLOSEPROCESS, static_cast<ULONG>(SEE_MASK_NOCLOSEPROCESS));
   EXPECT_EQ(installer.seen.nShow, SW_SHOW);
   // Parameters only, each switch after a space; the setup line is one
@@ -197,8 +210,11 @@ TEST_F(ElevationTest, AcceptedPromptStartsTheCopyWithTheProvisionalSetupLine) {
   EXPECT_TRUE(installer.owner_style & WS_POPUP);
   EXPECT_TRUE(installer.owner_ex_style & WS_EX_TOOLWINDOW);
 
-  // The handshake's events exist for the copy to open.
-  ObservedEvents events;
+  // The handshake's events exist for the copy to open, under the random
+  // part it was given.
+  const std::string id = HandshakeIdOf(parameters);
+  EXPECT_TRUE(IsHandshakeId(id)) << id;
+  ObservedEvents events(id);
   EXPECT_TRUE(events.go.is_valid() && events.cancel.is_valid());
 }
 
@@ -206,20 +222,25 @@ TEST_F(ElevationTest, RefusedOrFailedPrompt) {
   const struct {
     const char* name;
     INT_PTR error;
+    DWORD last_error;
     bool declined;
   } cases[] = {
-      {"the user refused", SE_ERR_ACCESSDENIED, true},
-      {"the program was not found", SE_ERR_FNF, false},
+      // Windows documents ERROR_CANCELLED; hInstApp varies between shells.
+      {"the user refused", SE_ERR_ACCESSDENIED, ERROR_CANCELLED, true},
+      {"the user refused, another hInstApp", SE_ERR_DLLNOTFOUND, ERROR_CANCELLED, true},
+      {"the user refused, an old shell", SE_ERR_ACCESSDENIED, ERROR_ACCESS_DENIED, true},
+      {"the program was not found", SE_ERR_FNF, ERROR_FILE_NOT_FOUND, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PromptedInstaller installer(L"");
     installer.prompt_error = c.error;
+    installer.prompt_last_error = c.last_error;
     EXPECT_FALSE(installer.RestartAsAdmin());
     EXPECT_EQ(installer.uac_declined(), c.declined);
     EXPECT_FALSE(::IsWindow(installer.seen.hwnd)) << "the prompt's owner is left behind";
     // No copy to wait for: the handshake's events are gone.
-    EXPECT_FALSE(ObservedEvents().go.is_valid());
+    EXPECT_FALSE(ObservedEvents(HandshakeIdOf(installer.seen_parameters)).go.is_valid());
     EXPECT_EQ(installer.BuildSetupCommandLine(L"C:\\t\\zb.tmp", true).HasSwitch("disable-uac"),
               c.declined);
   }
@@ -230,7 +251,7 @@ TEST_F(ElevationTest, LeavingBeforeTheGoSignalCancelsTheCopy) {
   {
     PromptedInstaller installer(L"");
     ASSERT_TRUE(installer.RestartAsAdmin());
-    cancel.reset(ObservedEvents().cancel.release());
+    cancel.reset(ObservedEvents(HandshakeIdOf(installer.seen_parameters)).cancel.release());
     ASSERT_TRUE(cancel.is_valid());
     EXPECT_FALSE(IsSignalled(cancel.get()));
   }
@@ -245,7 +266,7 @@ TEST_F(ElevationTest, RunModuleReportsTheCopysExitCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.exit_code);
     ElevatedInstallerProcess process(kShortFinishWaitMs);
-    ObservedEvents events;
+    ObservedEvents events(process.handshake_id());
     process.SetProcess(
         StartCopy(L"--test-setup-exit-code=" + std::to_wstring(c.exit_code)).release(), nullptr);
     ScopedHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -273,9 +294,9 @@ TEST_F(ElevationTest, StopEventLeavesAHungCopyToBeTerminated) {
   process.EnsureProcessFinished();
   EXPECT_TRUE(process.terminated());
   ASSERT_EQ(::WaitForSingleObject(copy.get(), 5000), static_cast<DWORD>(WAIT_OBJECT_0));
-  DWORD code = 1;
+  DWORD code = 0;
   ::GetExitCodeProcess(copy.get(), &code);
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(code, ElevatedInstallerProcess::kTerminatedExitCode) << "0 would read as success";
   EXPECT_EQ(LinesOf(log, {"RunModule", "EnsureProcessFinished"}),
             (std::vector<std::string>{
                 "E RunModule: The elevated installer was terminated due to stop event.",
@@ -292,7 +313,7 @@ TEST_F(ElevationTest, DestructionCancelsOnlyACopyNeverReleased) {
     std::unique_ptr<ObservedEvents> events;
     {
       ElevatedInstallerProcess process(kShortFinishWaitMs);
-      events = std::make_unique<ObservedEvents>();
+      events = std::make_unique<ObservedEvents>(process.handshake_id());
       process.SetProcess(Duplicate(copy.get()), owner);
       if (released) {
         ScopedHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -303,6 +324,54 @@ TEST_F(ElevationTest, DestructionCancelsOnlyACopyNeverReleased) {
     EXPECT_FALSE(::IsWindow(owner));
     // A copy that did not end in time is terminated.
     EXPECT_EQ(::WaitForSingleObject(copy.get(), 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+  }
+}
+
+TEST_F(ElevationTest, HandshakeIdsAreRandomHexOfTheirLength) {
+  const std::string a = NewHandshakeId();
+  const std::string b = NewHandshakeId();
+  EXPECT_TRUE(IsHandshakeId(a)) << a;
+  EXPECT_NE(a, b);
+  const struct {
+    std::string id;
+    bool valid;
+  } cases[] = {
+      {std::string(32, 'a'), true},
+      {"0123456789abcdef0123456789abcdef", true},
+      {std::string(31, 'a'), false},
+      {std::string(33, 'a'), false},
+      {"0123456789ABCDEF0123456789abcdef", false},
+      {"0123456789abcdef0123456789abcde\\", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsHandshakeId(c.id), c.valid) << c.id;
+}
+
+// Another process that made an event of the handshake's name first could
+// release or cancel the copy: the parent then starts no copy at all.
+TEST_F(ElevationTest, EventsThatExistAlreadyStopTheRestart) {
+  for (bool go : {true, false}) {
+    SCOPED_TRACE(go ? "go event taken" : "cancel event taken");
+    const std::string id = NewHandshakeId();
+    const std::string name = go ? ElevatedGoEventName(id) : ElevatedCancelEventName(id);
+    ScopedHandle squatter(::CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
+    ASSERT_TRUE(squatter.is_valid());
+
+    ScopedLogCapture log;
+    ElevatedInstallerProcess process(kShortFinishWaitMs, id);
+    EXPECT_FALSE(process.ready());
+    EXPECT_EQ(LinesOf(log, {"ElevatedInstallerProcess"}),
+              std::vector<std::string>{"E ElevatedInstallerProcess: The handshake event " + name +
+                                       " already exists"});
+    // The event it did make is closed again: nothing is left for a copy.
+    const ObservedEvents left(id);
+    EXPECT_FALSE(go ? left.cancel.is_valid() : left.go.is_valid());
+
+    PromptedInstaller installer(L"");
+    installer.handshake_id = id;
+    EXPECT_FALSE(installer.RestartAsAdmin());
+    EXPECT_EQ(installer.prompts, 0) << "no copy may be started";
+    EXPECT_FALSE(installer.uac_declined());
   }
 }
 

@@ -528,6 +528,17 @@ TEST_F(InstallerTest, ArchiveThatCannotBeLocked) {
   }
 }
 
+// A code left in the shared section by an earlier run (here: "already
+// installed") must not turn this run's general failure into its dialog.
+TEST_F(InstallerTest, StaleSharedErrorCodeDoesNotChooseTheFailure) {
+  SetSharedErrorCode(kSharedErrorAlreadyInstalled);
+  RecordingObserver observer;
+  auto installer = std::make_unique<TestInstaller>(&observer, &brand_, &params_, CommandLine(L""));
+  installer->archive_held_for_writing = true;
+  installer->RunSynchronously();
+  EXPECT_EQ(observer.calls(), (std::vector<std::string>{"failed1", "finished1"}));
+}
+
 // The report's times come from the installer's own clock readings: the
 // total leaves out the wait for the start signal.
 TEST_F(InstallerTest, ReportTimesLeaveOutTheWaitForTheUser) {

@@ -68,6 +68,7 @@ TEST(DelayedParamsTest, FieldsLandAtTheirOffsets) {
   EXPECT_EQ(storage[4308], 1);
   EXPECT_EQ(storage[4309], 0);
   EXPECT_EQ(storage[4310], 1);
+  EXPECT_EQ(storage[4311], 0);
 }
 
 TEST(DelayedParamsTest, LengthLimits) {
@@ -103,7 +104,8 @@ TEST(DelayedParamsTest, LengthLimits) {
           " zelmar_website_icon_file_path= installer_data_path=c:\\data.json"
           " brand_package_path=c:\\brand.cab partner_package_path= partner_package_override_path="
           " histogram_download_time=" + std::string(c.time_chars, '7') +
-          " histogram_full_time=98765 send_statistics=1 make_default=0 create_mirra_shortcut=1";
+          " histogram_full_time=98765 send_statistics=1 make_default=0 create_mirra_shortcut=1"
+          " disable_mirra_logic=0";
       EXPECT_TRUE(HasErrorLine(log, "WriteDelayedParams", expected)) << log.Dump();
     }
   }
@@ -137,13 +139,16 @@ TEST(DelayedParamsTest, AmendsTheElevatedSetupCommandLine) {
   struct Case {
     std::wstring icon_path;
     bool icon_passed;
+    bool disable_mirra_logic;
   };
-  const Case cases[] = {{icon, true}, {empty_icon, false}, {folder.Child(L"none.ico"), false}};
+  const Case cases[] = {{icon, true, false},
+                        {empty_icon, false, true},
+                        {folder.Child(L"none.ico"), false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.icon_path.size());
     ASSERT_TRUE(WriteDelayedParams(L"c:\\t\\zb2.tmp", L"c:\\clids.xml", L"", c.icon_path,
                                    L"c:\\data.json", L"", L"c:\\partner.cab", L"", L"", L"555",
-                                   false, true, false));
+                                   false, true, false, c.disable_mirra_logic));
     InstallerCommandLine command_line = InstallerCommandLine::FromString(
         L"fake_browser_arc --send-statistics --clids-file=old --create-mirra-shortcut-in-taskbar "
         L"--foo=1");
@@ -160,6 +165,8 @@ TEST(DelayedParamsTest, AmendsTheElevatedSetupCommandLine) {
     EXPECT_FALSE(command_line.HasSwitch("send-statistics"));
     EXPECT_TRUE(command_line.HasSwitch("make-browser-default-after-import"));
     EXPECT_FALSE(command_line.HasSwitch("create-mirra-shortcut-in-taskbar"));
+    // The elevated setup gets it too, through the record's once-reserved byte.
+    EXPECT_EQ(command_line.HasSwitch("disable-mirra-logic-apply"), c.disable_mirra_logic);
     // Present even when the download time is unknown.
     EXPECT_TRUE(command_line.HasSwitch("histogram-download-time"));
     EXPECT_EQ(command_line.GetSwitchValue("histogram-download-time"), L"");

@@ -145,6 +145,34 @@ TEST_F(FileLoggerTest, RotatesWhenTheRecordWouldReachTheLimit) {
   }
 }
 
+// The elevated copy writes into the user's temporary folder: it appends
+// past the limit rather than rename there, and it writes nothing through a
+// second name of a file that lives elsewhere.
+TEST_F(FileLoggerTest, PlainFileOnlyNeverRotatesNorWritesThroughALink) {
+  const std::string existing(990, 'e');
+  ASSERT_TRUE(WriteWholeFile(LogPath(), existing));
+  FileLogger logger(LogPath(), 1000);
+  logger.set_plain_file_only(true);
+  EmitFixed(&logger, LOG_INFO, "f", 1, "past the limit");
+  EXPECT_EQ(LogContent(),
+            existing + "2022-10-05 08:12:33.417 4312:7720 INFO: past the limit (f:1)\n");
+  EXPECT_FALSE(PathExists(folder_.Child(L"lite_installer_old.log")));
+
+  // The log's name made a second name of a file the copy must not touch.
+  ScopedTempFolder elsewhere;
+  const std::wstring target = elsewhere.Child(L"protected.txt");
+  ASSERT_TRUE(WriteWholeFile(target, "protected"));
+  ASSERT_TRUE(::DeleteFileW(LogPath().c_str()));
+  ASSERT_TRUE(::CreateHardLinkW(LogPath().c_str(), target.c_str(), nullptr));
+  EmitFixed(&logger, LOG_INFO, "f", 1, "through the link");
+  EXPECT_EQ(ReadWholeFile(target), "protected");
+
+  // An ordinary logger would have written there: the case shows the link.
+  FileLogger ordinary(LogPath(), 1000000);
+  EmitFixed(&ordinary, LOG_INFO, "f", 1, "x");
+  EXPECT_NE(ReadWholeFile(target), "protected");
+}
+
 TEST_F(FileLoggerTest, FailedRotationIsReportedOnceAndNotRetried) {
   const std::wstring old_path = folder_.Child(L"lite_installer_old.log");
   ASSERT_TRUE(WriteWholeFile(LogPath(), std::string(100, 'e')));

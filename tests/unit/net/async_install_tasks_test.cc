@@ -147,6 +147,14 @@ TEST_F(AsyncInstallTasksTest, TagDecidesPathsAndDownloads) {
       {"pwexp with a wallpapers url", {{"vup", "0"}, {"abtup", "0"}, {"pwexp", "abc"}},
        "http://127.0.0.1:1/wp/x_", {false, false, false, false, true},
        {"file http://127.0.0.1:1/wp/x_abc"}},
+      // Appended to the address, these would reach another host or path:
+      // the bundle's name is still reserved, nothing is downloaded.
+      {"pwexp naming another host", {{"vup", "0"}, {"abtup", "0"}, {"pwexp", "@127.0.0.2:1/x"}},
+       "http://127.0.0.1:1", {false, false, false, false, true}, {}},
+      {"pwexp with a path", {{"vup", "0"}, {"abtup", "0"}, {"pwexp", "../../x?y"}},
+       "http://127.0.0.1:1/wp/", {false, false, false, false, true}, {}},
+      {"pwexp with a broken escape", {{"vup", "0"}, {"abtup", "0"}, {"pwexp", "a%2"}},
+       "http://127.0.0.1:1/wp/", {false, false, false, false, true}, {}},
       {"every row", {{"webntp", "1"}, {"scup", "1"}, {"pwexp", "a%2Fb"}},
        "http://127.0.0.1:1/wp/", {true, true, true, true, true},
        {VariationsRequest(), AbtRequest(), config, "file http://127.0.0.1:1/wp/a%2Fb"}},

@@ -71,6 +71,9 @@ TEST_F(TrustJsonFromModuleTest, NeedsAnAbsolutePathToALoadableFile) {
   const Case cases[] = {
       {L"trust_module_good.exe", "Attempting to GetTrustJsonFromModule at an invalid path: trust_module_good.exe"},
       {L"C:relative.exe", "Attempting to GetTrustJsonFromModule at an invalid path: C:relative.exe"},
+      // Only a drive letter makes "X:\\" a drive.
+      {L"1:\\m.exe", "Attempting to GetTrustJsonFromModule at an invalid path: 1:\\m.exe"},
+      {L"?:\\m.exe", "Attempting to GetTrustJsonFromModule at an invalid path: ?:\\m.exe"},
       {missing, "Failed to load module for GetTrustJsonFromModule: " + missing_utf8},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct FakeSlideServer {
   std::map<std::wstring, std::string> bodies;
   std::map<std::wstring, int> failures_first;
   std::string answer_to_everything;  // when not empty, every file has it
+  std::wstring out_of_memory_at;     // fetching this file throws std::bad_alloc
   std::vector<std::wstring> asked;
 
   std::vector<std::wstring> Asked() {
@@ -50,6 +52,7 @@ class FakeSlideFetcher : public SlideFetcher {
     std::lock_guard<std::mutex> hold(server_->lock);
     server_->asked.push_back(url);
     const std::wstring name = url.substr(url.rfind(L'/') + 1);
+    if (name == server_->out_of_memory_at) throw std::bad_alloc();
     int& failures = server_->failures_first[name];
     if (failures > 0) {
       --failures;
@@ -183,6 +186,23 @@ TEST_F(SlideDownloaderTest, UndecodableDataIsLoggedAndCountedAsAFailure) {
     ++logged;
   }
   EXPECT_EQ(logged, 10) << log.Dump();
+}
+
+TEST_F(SlideDownloaderTest, OutOfMemoryEndsTheThreadAndKeepsTheSlides) {
+  ServeNumbers(2, 4, slide_);
+  server_.out_of_memory_at = L"03.jpg";
+  ScopedLogCapture log;
+  auto slides = Start();
+  ASSERT_TRUE(WaitUntilStopped(*slides));
+  EXPECT_EQ(server_.Asked(), Addresses({L"02.jpg", L"03.jpg"}));
+  EXPECT_EQ(slides->Count(), 2u);
+  int logged = 0;
+  for (const CapturedLine& line : log.lines()) {
+    if (line.function != "SlideDownloader::ThreadMain") continue;
+    EXPECT_EQ(line.message, "Out of memory; the thread's work ends here.");
+    ++logged;
+  }
+  EXPECT_EQ(logged, 1) << log.Dump();
 }
 
 TEST_F(SlideDownloaderTest, StopsAfterTheLastTwoDigitNumber) {
