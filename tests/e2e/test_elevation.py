@@ -104,11 +104,16 @@ def test_mode_1_restarts_at_once_and_the_copy_runs_the_setup(window_run, wine, i
     assert not any(m.startswith("Run: ") for m in parent), "the parent ran the setup"
     record = setup_record(wine)
     assert f"Process created: {record['pid']}" in copy
-    # The real archive and the data files came through the shared record.
+    # The real archive and the data files came through the shared record,
+    # and what the copy ran and handed on were its own copies of them, in a
+    # folder only administrators can write, removed after the run.
     line = record["command_line"]
-    assert re.match(r'^"C:\\users\\[^\\]+\\Temp\\zb[0-9A-F]+\.tmp" ', line, re.I), line
+    copies = r'C:\\windows\\Temp\\lite_[0-9a-f]{16}\\'
+    assert re.match(rf'^"?{copies}zb[0-9A-F]+\.tmp"? ', line, re.I), line
     for switch in ("installerdata", "clids-file", "brand-package"):
-        assert re.search(rf'--{switch}="?C:\\users\\', line), switch
+        assert re.search(rf'--{switch}="?{copies}', line, re.I), switch
+    folder = re.match(rf'^"?({copies})', line, re.I).group(1)
+    assert not (wine.drive_c / "windows" / "temp" / folder.split("\\")[-2]).exists()
     assert "--source=lite" in line and "fake_browser_arc" not in line
     assert record["files"]["installerdata"] > 0
 

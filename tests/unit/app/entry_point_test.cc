@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/file_util.h"
+#include "base/json_reader.h"
 #include "base/scoped_handle.h"
 #include "base/string_conversion.h"
 #include "install/delayed_params.h"
@@ -236,6 +237,12 @@ class ElevatedInstanceTest : public EntryPointTest {
   }
 
   std::wstring Record() { return temp_.Child(L"record.json"); }
+  // The command line the test setup was started with.
+  std::wstring SetupCommandLineFromRecord() {
+    const ScopedJson record = ParseJsonWithComments(ReadWholeFile(Record()));
+    const char* text = json_string_value(json_object_get(record.get(), "command_line"));
+    return UTF8ToWide(text ? text : "");
+  }
   // Starts the copy as the parent |parent_id| would, with |handshake|'s id.
   ScopedHandle StartCopy(uint32_t parent_id, const ElevatedInstallerProcess& handshake,
                          const std::wstring& setup_switches = L"") {
@@ -245,11 +252,12 @@ class ElevatedInstanceTest : public EntryPointTest {
                      L" --setup-cmd-line=" + InstallerCommandLine::QuoteArgument(setup) +
                      L" --elevation-handshake=" + UTF8ToWide(handshake.handshake_id()));
   }
-  // Hands the copy the archive at |archive| and lets it go; its exit code.
+  // Hands the copy the archive at |archive| (and |installer_data|) and lets
+  // it go; its exit code.
   int Release(ElevatedInstallerProcess* handshake, const ScopedHandle& copy,
-              const std::wstring& archive) {
-    EXPECT_TRUE(WriteDelayedParams(archive, L"", L"", L"", L"", L"", L"", L"", L"0", L"0",
-                                   false, false, false));
+              const std::wstring& archive, const std::wstring& installer_data = L"") {
+    EXPECT_TRUE(WriteDelayedParams(archive, L"", L"", L"", installer_data, L"", L"", L"", L"0",
+                                   L"0", false, false, false));
     ScopedHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     handshake->RunModule(stop.get());
     return static_cast<int>(Finish(copy));
@@ -271,6 +279,11 @@ TEST_F(ElevatedInstanceTest, RunsOnlyAVerifiedArchiveAfterTheGoSignal) {
   ASSERT_FALSE(signed_bytes.empty());
   ASSERT_FALSE(unsigned_bytes.empty());
   const std::string start = "I ExecuteAsAdmin: Start installer as admin";
+  const std::wstring data = temp_.Child(L"installerdata.json");
+  ASSERT_TRUE(WriteWholeFile(data, "{\"data\": 1}"));
+  wchar_t windows[MAX_PATH];
+  ASSERT_NE(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::wstring outside_data = std::wstring(windows) + L"\\win.ini";
   const struct {
     const char* name;
     std::wstring path;
@@ -278,20 +291,31 @@ TEST_F(ElevatedInstanceTest, RunsOnlyAVerifiedArchiveAfterTheGoSignal) {
     // The archive is changed after the parent verified it.
     bool swapped;
     const wchar_t* setup_switches;
+    std::wstring installer_data;
     int exit_code;
     std::vector<std::string> lines;
   } cases[] = {
-      {"signed archive", archive, &signed_bytes, false, L"", 0,
+      {"signed archive", archive, &signed_bytes, false, L"", data, 0,
        {start, "I ExecuteAsAdmin: RunModule results: success=1"}},
-      {"setup fails", archive, &signed_bytes, false, L"--test-setup-exit-code=7", -1,
+      {"setup fails", archive, &signed_bytes, false, L"--test-setup-exit-code=7", L"", -1,
        {start, "I ExecuteAsAdmin: RunModule results: success=0"}},
-      {"missing archive", absent, nullptr, false, L"", -1,
+      {"missing archive", absent, nullptr, false, L"", L"", -1,
        {start, "E ExecuteAsAdmin: Browser archive " + WideToUTF8(absent) + " does not exist"}},
       // Another process of the image wrote its own path into the record.
-      {"planted path", planted, &unsigned_bytes, false, L"", -1,
+      {"planted path", planted, &unsigned_bytes, false, L"", L"", -1,
        {start, "E ExecuteAsAdmin: Module verification failed: " + WideToUTF8(planted)}},
-      {"swapped archive", archive, &signed_bytes, true, L"", -1,
+      {"swapped archive", archive, &signed_bytes, true, L"", L"", -1,
        {start, "E ExecuteAsAdmin: Module verification failed: " + WideToUTF8(archive)}},
+      // Paths that are not plain local files: a share (or WebDAV) and the
+      // no-parsing prefix, which lets any name through.
+      {"network path", L"\\\\127.0.0.1\\share\\zb1.tmp", nullptr, false, L"", L"", -1,
+       {start, "E ExecuteAsAdmin: Refused browser archive path: \\\\127.0.0.1\\share\\zb1.tmp"}},
+      {"no-parsing prefix", L"\\\\?\\" + archive, &signed_bytes, false, L"", L"", -1,
+       {start, "E ExecuteAsAdmin: Refused browser archive path: \\\\?\\" + WideToUTF8(archive)}},
+      {"data file outside the temporary folder", archive, &signed_bytes, false, L"",
+       outside_data, -1,
+       {start, "E ExecuteAsAdmin: Refused data file outside the temporary folder: " +
+                   WideToUTF8(outside_data)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,7 +323,8 @@ TEST_F(ElevatedInstanceTest, RunsOnlyAVerifiedArchiveAfterTheGoSignal) {
     ::DeleteFileW(Record().c_str());
     SetSharedErrorCode(kSharedErrorNone);
     if (c.bytes) {
-      ASSERT_TRUE(WriteWholeFile(c.path, *c.bytes));
+      ASSERT_TRUE(WriteWholeFile(archive == c.path || planted == c.path ? c.path : archive,
+                                 *c.bytes));
     }
     if (c.swapped) {
       ASSERT_TRUE(VerifySignedModule(c.path)) << "the parent's check must pass first";
@@ -309,10 +334,24 @@ TEST_F(ElevatedInstanceTest, RunsOnlyAVerifiedArchiveAfterTheGoSignal) {
     ScopedHandle copy = StartCopy(::GetCurrentProcessId(), handshake, c.setup_switches);
     ASSERT_TRUE(copy);
     handshake.SetProcess(Duplicate(copy), nullptr);
-    EXPECT_EQ(Release(&handshake, copy, c.path), c.exit_code);
+    EXPECT_EQ(Release(&handshake, copy, c.path, c.installer_data), c.exit_code);
     EXPECT_EQ(EntryPointLines("ExecuteAsAdmin"), c.lines);
     const bool ran = c.exit_code == 0 || std::string(c.name) == "setup fails";
     EXPECT_EQ(FileExists(Record()), ran) << "what ran elevated is the verified archive only";
+    if (ran) {
+      // What ran, and the data it was given, were the copy's own, in a
+      // folder only administrators can write; both are gone now.
+      const std::wstring line = SetupCommandLineFromRecord();
+      const InstallerCommandLine setup = InstallerCommandLine::FromString(line);
+      wchar_t system_temp[MAX_PATH];
+      ASSERT_NE(::GetSystemWindowsDirectoryW(system_temp, MAX_PATH), 0u);
+      const std::wstring admin_temp = std::wstring(system_temp) + L"\\Temp\\lite_";
+      EXPECT_EQ(setup.GetProgram().compare(0, admin_temp.size(), admin_temp), 0) << line;
+      EXPECT_FALSE(PathExists(DirName(setup.GetProgram()))) << line;
+      if (!c.installer_data.empty()) {
+        EXPECT_EQ(DirName(setup.GetSwitchValue("installerdata")), DirName(setup.GetProgram()));
+      }
+    }
     EXPECT_EQ(GetSharedErrorCode(),
               std::string(c.name) == "setup fails" ? kSharedErrorAlreadyInstalled : kSharedErrorNone);
     ::DeleteFileW(c.path.c_str());
