@@ -82,8 +82,17 @@ bool ParseContentLength(const HttpHeaders& headers, DWORD* length) {
 std::string HttpTransport::UserAgent() {
   std::string agent = "Crashpad/0.8.0 WinHTTP";
   VS_FIXEDFILEINFO info;
-  if (GetModuleVersion(L"winhttp.dll", &info)) agent += "/" + FourPartVersion(info);
-  if (GetModuleVersion(L"kernel32.dll", &info) && (info.dwFileOS & VOS_NT_WINDOWS32)) {
+  // Full System32 paths: a bare name would also read a file of that name
+  // beside the program.
+  wchar_t system[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring folder =
+      length > 0 && length < MAX_PATH ? std::wstring(system, length) + L"\\" : std::wstring();
+  if (!folder.empty() && GetModuleVersion(folder + L"winhttp.dll", &info)) {
+    agent += "/" + FourPartVersion(info);
+  }
+  if (!folder.empty() && GetModuleVersion(folder + L"kernel32.dll", &info) &&
+      (info.dwFileOS & VOS_NT_WINDOWS32)) {
     agent += " Windows_NT/" + FourPartVersion(info) + " (x86";
     if (IsWow64()) agent += "; WoW64";
     agent += ")";
