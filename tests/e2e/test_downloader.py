@@ -3,6 +3,7 @@
 Runs tests/fixtures/download_probe.exe, which prints what the downloader
 reported as key=value lines. Set LITE_WINEPREFIX to run in another prefix.
 """
+import hashlib
 import os
 import pwd
 import re
@@ -220,18 +221,23 @@ def test_refused_connection(tmp_path):
 
 
 TLS_DIR = BUILD / "test-certs" / "tls"
-TRUSTED_CA = Path("/usr/local/share/ca-certificates/lite-installer-test-services-ca.crt")
+HOST_CA_FOLDER = Path("/usr/local/share/ca-certificates")
 
 
 @pytest.fixture(scope="module")
 def trusted_test_ca():
     """Wine's WinINet checks server certificates against the host's CA
-    store, so the test CA is trusted there for the duration."""
+    store, so the test CA is trusted there for the duration. The file is
+    named after the CA itself: another build's run on the same machine
+    trusts and removes only its own."""
     assert (TLS_DIR / "ca.pem").exists(), "run scripts/setup.sh (it makes the test certificates)"
-    TRUSTED_CA.write_bytes((TLS_DIR / "ca.pem").read_bytes())
+    ca = (TLS_DIR / "ca.pem").read_bytes()
+    name = f"lite-installer-test-services-ca-{hashlib.sha256(ca).hexdigest()[:16]}.crt"
+    trusted = HOST_CA_FOLDER / name
+    trusted.write_bytes(ca)
     subprocess.run(["update-ca-certificates"], check=True, capture_output=True)
     yield
-    TRUSTED_CA.unlink(missing_ok=True)
+    trusted.unlink(missing_ok=True)
     subprocess.run(["update-ca-certificates", "--fresh"], capture_output=True)
 
 
