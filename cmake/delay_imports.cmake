@@ -21,6 +21,13 @@ set(LITE_DELAY_LOADED_DLLS
   comctl32 crypt32 gdiplus msimg32 oleacc shlwapi uxtheme version winhttp wininet wintrust)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # GNU ld 2.40 drops the code of an i386 import-library member when only its
+  # __imp_ pointer is referenced, as calls to functions declared dllimport do.
+  # In a delay-import library that code is the lazy stub the pointer starts
+  # out at: dropped, the pointer stays null and the first call jumps to 0.
+  # Declared without dllimport, calls go through the stub's symbol and keep
+  # it (plain imports then cost one jump more).
+  add_compile_definitions(DECLSPEC_IMPORT=)
   set(_lite_imp_prefix "__imp__")
   # stdcall names keep their "@N" in the symbols; -k drops it from the name
   # looked up in the DLL.

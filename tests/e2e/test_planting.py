@@ -84,6 +84,21 @@ class PeImage:
     def delay_imports(self):
         return self.dll_names(DELAY_IMPORT_DIRECTORY, 32, 4)
 
+    def null_delay_slots(self):
+        """Delay-import address slots that hold no stub to start from: a
+        call through one jumps to address 0."""
+        rva, _ = self.directory(DELAY_IMPORT_DIRECTORY)
+        position, nulls = self.offset(rva), []
+        while any(self.data[position:position + 32]):
+            name_rva, _, iat, names = struct.unpack_from("<IIII", self.data, position + 4)
+            for index in range(1 << 16):
+                if not struct.unpack_from("<I", self.data, self.offset(names) + 4 * index)[0]:
+                    break
+                if not struct.unpack_from("<I", self.data, self.offset(iat) + 4 * index)[0]:
+                    nulls.append((self.string(name_rva), index))
+            position += 32
+        return nulls
+
 
 def planted_names(installer):
     image = PeImage(installer.read_bytes())
@@ -124,6 +139,7 @@ def planted(wine, tmp_path, fixtures_dir, installer, no_crash_debugger):
     return make
 
 
+@pytest.mark.emulated
 def test_the_installer_names_its_dlls_in_its_import_tables(installer):
     image = PeImage(installer.read_bytes())
     static, delayed = set(image.imports()), set(image.delay_imports())
@@ -132,6 +148,7 @@ def test_the_installer_names_its_dlls_in_its_import_tables(installer):
     assert {"version.dll", "winhttp.dll", "wininet.dll", "wintrust.dll", "gdiplus.dll",
             "comctl32.dll"} <= delayed, delayed
     assert not static & delayed
+    assert image.null_delay_slots() == []
 
 
 def test_a_planted_dll_is_loaded_by_a_program_that_imports_it_statically(
