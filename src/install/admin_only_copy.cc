@@ -1,12 +1,12 @@
 #include "install/admin_only_copy.h"
 
 #include <windows.h>
-#include <ntsecapi.h>
 #include <sddl.h>
 
 #include <vector>
 
 #include "base/file_util.h"
+#include "base/random_hex.h"
 #include "base/scoped_handle.h"
 #include "logging/log_record.h"
 #include "system/platform_queries.h"
@@ -25,18 +25,6 @@ using GetFinalPathNameByHandleFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
 bool SamePath(const std::wstring& a, const std::wstring& b) {
   return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-std::wstring RandomName() {
-  unsigned char bytes[8];
-  if (!RtlGenRandom(bytes, sizeof(bytes))) return std::wstring();
-  static constexpr wchar_t kHex[] = L"0123456789abcdef";
-  std::wstring name = L"lite_";
-  for (const unsigned char byte : bytes) {
-    name += kHex[byte >> 4];
-    name += kHex[byte & 0xf];
-  }
-  return name;
 }
 
 // Where |file| really is, as a DOS path; empty when the system cannot say
@@ -80,8 +68,9 @@ AdminOnlyFolder::AdminOnlyFolder() {
   // A name someone made first is never taken over: only a folder we
   // created carries our access list.
   for (int attempt = 0; attempt < 10; ++attempt) {
-    const std::wstring name = RandomName();
-    if (name.empty()) break;
+    const std::string random = RandomHex(8);
+    if (random.empty()) break;
+    const std::wstring name = L"lite_" + std::wstring(random.begin(), random.end());
     if (::CreateDirectoryW((parent + name).c_str(), &attributes)) {
       path_ = parent + name;
       return;

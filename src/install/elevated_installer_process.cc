@@ -1,7 +1,6 @@
 #include "install/elevated_installer_process.h"
 
-#include <ntsecapi.h>
-
+#include "base/random_hex.h"
 #include "logging/log_record.h"
 
 namespace lite {
@@ -25,17 +24,8 @@ ScopedHandle CreateNewEvent(const std::string& name) {
 }  // namespace
 
 std::string NewHandshakeId() {
-  unsigned char bytes[kHandshakeIdLength / 2];
-  if (!RtlGenRandom(bytes, sizeof(bytes))) {
-    PLOG(ERROR, kFunction) << "Cannot draw the handshake id";
-    return std::string();
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
-  for (const unsigned char byte : bytes) {
-    id += kHex[byte >> 4];
-    id += kHex[byte & 0xf];
-  }
+  std::string id = RandomHex(kHandshakeIdLength / 2);
+  if (id.empty()) PLOG(ERROR, kFunction) << "Cannot draw the handshake id";
   return id;
 }
 
