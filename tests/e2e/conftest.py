@@ -255,6 +255,11 @@ class WindowProcess:
 
     def __init__(self, wine, program, *args, env=None, cwd=None):
         self.wine = wine
+        # Probes run in the program's locale: Wine rewrites the prefix's
+        # user region whenever a process of another locale starts, so a
+        # probe of the default locale would change the region the program
+        # is about to read.
+        self.env = env
         self.output = tempfile.TemporaryFile("w+")
         self.process = subprocess.Popen(
             [WINE, str(wine.launcher), wine.windows_path(program), *args],
@@ -268,11 +273,11 @@ class WindowProcess:
     def probe(self, command, *args, check=True, timeout=90):
         probe = BUILD / "tests" / "fixtures" / "window_probe.exe"
         argv = [WINE, str(probe), command, *self.selector(), *args]
-        result = self.wine._run(argv, timeout=timeout)
+        result = self.wine._run(argv, env=self.env, timeout=timeout)
         if result.returncode == 1 and not result.stdout and not result.stderr:
             # Wine, not the probe: the probe's own failures say why on
             # stderr. Seen once in CI under load; one retry covers it.
-            result = self.wine._run(argv, timeout=timeout)
+            result = self.wine._run(argv, env=self.env, timeout=timeout)
         if check:
             assert result.returncode == 0, f"probe {command}: {result.stdout} {result.stderr}"
         return result
@@ -586,7 +591,7 @@ class DialogRun(WindowRun):
     @classmethod
     def over(cls, run):
         view = cls.__new__(cls)
-        view.wine, view.output, view.process = run.wine, run.output, run.process
+        view.wine, view.output, view.process, view.env = run.wine, run.output, run.process, run.env
         return view
 
     def selector(self):
