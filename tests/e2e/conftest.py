@@ -15,6 +15,7 @@ import sys
 import tempfile
 import threading
 import time
+import weakref
 from pathlib import Path
 from urllib.parse import parse_qs, unquote, urlsplit
 
@@ -558,13 +559,14 @@ class WindowRun(WindowProcess):
     def capture(self, name, folder=ARTEFACTS):
         """The window's pixels, once painted; saved as a PNG artefact."""
         folder.mkdir(parents=True, exist_ok=True)
-        bmp = Path(tempfile.mkdtemp()) / "window.bmp"
-        for _ in range(20):
-            self.probe("capture", f"--out={Wine.windows_path(bmp)}")
-            image = Image.open(bmp).convert("RGB")
-            if ImageStat.Stat(image.convert("L")).stddev[0] > 10:
-                break
-            time.sleep(0.25)
+        with tempfile.TemporaryDirectory() as scratch:
+            bmp = Path(scratch) / "window.bmp"
+            for _ in range(20):
+                self.probe("capture", f"--out={Wine.windows_path(bmp)}")
+                image = Image.open(bmp).convert("RGB")
+                if ImageStat.Stat(image.convert("L")).stddev[0] > 10:
+                    break
+                time.sleep(0.25)
         image.save(folder / f"{name}.png")
         return image
 
@@ -684,6 +686,7 @@ class SetupSteps:
     def __init__(self):
         self.dir = Path(tempfile.mkdtemp())
         self.step = 0
+        weakref.finalize(self, shutil.rmtree, self.dir, True)
 
     def args(self, messages):
         return [f"--test-setup-messages={messages}",

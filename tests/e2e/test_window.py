@@ -4,9 +4,7 @@ MSAA, real clicks and keys, the window's pixels). Screenshots are kept in
 <build>/test-artefacts/window/."""
 import re
 import subprocess
-import tempfile
 import time
-from pathlib import Path
 
 import pytest
 from PIL import Image, ImageChops, ImageStat
@@ -262,10 +260,11 @@ def test_arrows_move_between_install_and_the_licence_link(window_run):
 
 
 @pytest.fixture
-def small_local_appdata(wine):
+def small_local_appdata(wine, tmp_path):
     """Local AppData on a 4 MiB file system, so that the free-space check
     fails; skipped where file systems cannot be mounted."""
-    mount_point = Path(tempfile.mkdtemp())
+    mount_point = tmp_path / "small"
+    mount_point.mkdir()
     mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", str(mount_point)],
                              capture_output=True)
     if mounted.returncode != 0:
