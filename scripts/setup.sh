@@ -13,7 +13,7 @@ log() { echo "[setup] $*"; }
 
 APT_PACKAGES=(
   wine wine32 wine64 xvfb xauth osslsigncode gcab cmake make ninja-build perl
-  dpkg-dev ca-certificates openssl
+  dpkg-dev ca-certificates openssl ccache
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   libz-mingw-w64-dev googletest
   python3 python3-pytest locales
@@ -237,7 +237,13 @@ build_project() {
   # by the release build); their private keys stay in the build folder.
   bash "$ROOT/scripts/make_test_keys.sh" "$build_dir/test-keys"
   log "building lite_installer ($TRIPLET) in $build_dir"
+  # A compiler cache outside the repo: a fresh clone on a machine that has
+  # built the project before compiles only what changed. The paths under
+  # the clone are hashed relative to it, so clones in other folders share
+  # it. Only these test builds use it; the release build never does.
+  local launcher="/usr/bin/env;CCACHE_DIR=$DEPS_DIR/ccache;CCACHE_BASEDIR=$ROOT;ccache"
   cmake -S "$ROOT" -B "$build_dir" -G Ninja \
+    -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" \
     -DLITE_UNIT_TEST_TIMEOUT="$unit_test_timeout" \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
     -DLITE_DEPS_PREFIX="$PREFIX" -DLITE_SIZE_DEPS_PREFIX="$SIZE_PREFIX" \
