@@ -107,7 +107,12 @@ int RunNormalInstallation(const InstallerCommandLine& command_line) {
     // The window owns the installer; destroying it stops and joins the
     // installer thread.
     MainWindow window(&brand_info, &distrib_params, true);
-    if (window.RunModal(nullptr) == 1) {
+    const INT_PTR result = window.RunModal(nullptr);
+    if (result == -1) {
+      // No window was ever shown: nobody cancelled, and nothing was set up.
+      PLOG(ERROR, kFunction) << "The installer window could not be created.";
+      exit_code = EXIT_SETUP_NOT_RUN;
+    } else if (result == 1) {
       // The setup's newer-version notice ends the window while the setup
       // may still be running: its exit code is final only once the
       // installer thread is done.

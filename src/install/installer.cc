@@ -109,6 +109,7 @@ void Installer::InitStatistics(const BrandInfo* brand_info, const DistribParams*
   }
   stop_event_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   start_event_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  leave_event_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   set_stop_event(stop_event_.get());
 }
 
@@ -149,6 +150,11 @@ bool Installer::WaitForInstallAsync() {
   if (!thread_.is_valid()) return true;
   ::SetEvent(stop_event_.get());
   return ::WaitForSingleObject(thread_.get(), kThreadExitWaitMs) != WAIT_TIMEOUT;
+}
+
+void Installer::LeaveWhenSetupEnds() {
+  user_left_.store(true);
+  ::SetEvent(leave_event_.get());
 }
 
 void Installer::SetMakeDefault(bool make_default) {
@@ -241,16 +247,20 @@ void Installer::RemoveRegistryMirrors() {
 }
 
 void Installer::CloseWhenBrowserWindowGone() {
-  while (WaitForStopEventTimedOut(kBrowserWindowCheckMs)) {
-    if (!BrowserMessageWindowExists()) {
-      observer_->OnInstallFinished(1);
+  // A user who closed the window is not kept waiting for the browser.
+  while (!user_left_.load()) {
+    if (!WaitForStopEventTimedOut(kBrowserWindowCheckMs)) {
+      if (user_left_.load()) break;
       return;
     }
+    if (!BrowserMessageWindowExists()) break;
   }
+  observer_->OnInstallFinished(1);
 }
 
 bool Installer::WaitForStopEventTimedOut(DWORD timeout_ms) {
-  return ::WaitForSingleObject(stop_event_.get(), timeout_ms) == WAIT_TIMEOUT;
+  HANDLE events[] = {stop_event_.get(), leave_event_.get()};
+  return ::WaitForMultipleObjects(2, events, FALSE, timeout_ms) == WAIT_TIMEOUT;
 }
 
 bool Installer::BrowserMessageWindowExists() {
@@ -371,6 +381,9 @@ bool Installer::RunSetup() {
 bool Installer::RunModuleInElevatedProcess() {
   LOG(INFO, "RunModuleInElevatedProcess")
       << "Started waiting the elevated installer has finished its work.";
+  // Once the copy has its go, the setup runs whatever this process does:
+  // nothing is left for the window to cancel.
+  if (observer_ && elevated_instance_) observer_->RemoveCancelButton();
   const bool result = elevated_instance_ && elevated_instance_->RunModule(stop_event_.get());
   LOG(INFO, "RunModuleInElevatedProcess")
       << "The elevated installer has finished, success=" << (result ? 1 : 0);

@@ -55,6 +55,10 @@ class Installer : private InstallerCommandLineHolder, public ModuleDownload {
   void RunSynchronously();
   // False when the worker did not end within a minute.
   bool WaitForInstallAsync();
+  // The user closed the window while the setup runs: the finish is
+  // reported as soon as the setup has ended, without waiting for the
+  // browser's window. Any thread.
+  void LeaveWhenSetupEnds();
 
   // Elevation, decided and started on the window's thread before the start
   // signal.
@@ -119,7 +123,8 @@ class Installer : private InstallerCommandLineHolder, public ModuleDownload {
   // Whether the browser keeps its message window, which keeps the
   // installer's window open.
   virtual bool BrowserMessageWindowExists();
-  // Waits on the stop event; true when the time ran out instead.
+  // Waits on the stop event and on the user leaving; true when the time
+  // ran out instead.
   virtual bool WaitForStopEventTimedOut(DWORD timeout_ms);
   // Microseconds of the unbiased interrupt time.
   virtual int64_t TickNow();
@@ -160,6 +165,8 @@ class Installer : private InstallerCommandLineHolder, public ModuleDownload {
   ScopedHandle thread_;
   ScopedHandle stop_event_;
   ScopedHandle start_event_;
+  ScopedHandle leave_event_;
+  std::atomic<bool> user_left_{false};
   std::atomic<int32_t> cancel_count_{0};
   int64_t total_time_ = 0;
   int64_t download_time_ = 0;

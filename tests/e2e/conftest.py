@@ -585,15 +585,17 @@ class WindowRun(WindowProcess):
 
 
 class DialogRun(WindowRun):
-    """A run whose window is a message dialog: it has no title, so the
-    probe finds it by the installer's process, the dialog class and the
-    missing title. DialogRun.over(run) looks at the dialog over a run's
-    window."""
+    """A run whose window is a message dialog, found by the installer's
+    process and the dialog class. DialogRun.over(run) looks at the dialog
+    over a run's window: the one of that class with an owner."""
+
+    owned = False
 
     @classmethod
     def over(cls, run):
         view = cls.__new__(cls)
         view.wine, view.output, view.process, view.env = run.wine, run.output, run.process, run.env
+        view.owned = True
         return view
 
     def selector(self):
@@ -601,7 +603,7 @@ class DialogRun(WindowRun):
         while not (match := re.search(r"^pid=(\d+)$", self.output_text(), re.M)):
             assert time.monotonic() < deadline, "the launcher reported no process id"
             time.sleep(0.1)
-        return [f"--pid={match.group(1)}", "--class=#32770", "--untitled=1"]
+        return [f"--pid={match.group(1)}", "--class=#32770", *(["--owned=1"] if self.owned else [])]
 
 
 @pytest.fixture

@@ -82,11 +82,13 @@ def test_mode_1_restarts_at_once_and_the_copy_runs_the_setup(window_run, wine, i
     assert not any(m.startswith("Run: ") for m in records_by_process(wine)[1])
     run.click(1)
 
-    # The copy starts the setup and hides the parent's cancel control.
-    def cancel_hidden():
+    # Once the copy has its go, nothing can be cancelled: the parent's
+    # cancel control goes (the copy hides it too, from its own process).
+    def cancel_gone():
         window = run.dump()
-        return not window["by_id"][112][0]["visible"] and window
-    window = wait_until(cancel_hidden, timeout=90, what="the copy's setup")
+        controls = window["by_id"].get(112)
+        return (not controls or not controls[0]["visible"]) and window
+    window = wait_until(cancel_gone, timeout=90, what="the copy's setup")
     run.capture("elevated_setup_running")
     assert window["by_id"][115][0]["visible"]
     for expected in (75, 90):

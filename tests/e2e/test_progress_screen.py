@@ -112,6 +112,24 @@ def test_slides_are_fetched_in_order_until_ten_failures(window_run, slide_set, c
     assert run.wait() == 0
 
 
+def test_the_run_ends_with_its_window_during_a_stalled_slide(window_run, wine, slide_set):
+    """A slide server that trickles (4 KiB a second: a 32 KiB read takes
+    8 s) holds the slide thread inside one WinINet read; the run must not
+    wait for it once the window has ended."""
+    slides = slide_set(0)
+    slides.put_set({"02.jpg": b"\0" * 400000}, {"02.jpg": "slow=1000"})
+    steps = SetupSteps()
+    run = window_run(*steps.args("close"))
+    run.click(1)
+    deadline = time.monotonic() + 60 * TIME_SCALE
+    while not slides.requests():
+        assert time.monotonic() < deadline, "no slide was asked for"
+        time.sleep(0.1)
+    steps.release()
+    assert run.wait() == 0
+    assert "The slide download did not stop in time; it ends alone" in log_messages(wine)
+
+
 @pytest.mark.parametrize("params, folder", [
     # The switch names the folder only for the new look, whose brand here
     # has no folder of its own; the old look keeps the brand's.
@@ -198,12 +216,22 @@ def test_closing_the_progress_screen_asks_first(window_run, wine, installable_se
     question = DialogRun.over(run)
     shown = question.dump()
     assert dialog_texts(shown, (107, 1, 113)) == RESUME_TEXTS
+    # A caption for its taskbar button and for screen readers.
+    assert shown["window"]["text"] == "Zelmar\u00a0Browser Installation"
     # Both buttons at the right edge, Resume first.
     resume, cancel = shown["by_id"][1][0]["rect"], shown["by_id"][113][0]["rect"]
     assert resume[2] <= cancel[0] and cancel[2] > shown["window"]["rect"][2] - 60
     question.capture("resume", DIALOG_ARTEFACTS)
     question.keys("ESCAPE")
     assert question.dump()["window"]["visible"]
+    # Tab goes between the two buttons and onto nothing else.
+    walk = []
+    for _ in range(4):
+        question.keys("TAB")
+        walk.append(question.dump()["focus"])
+    assert set(walk) == {1, 113}, walk
+    # The keyboard user sees where the focus is.
+    question.capture("resume_keyboard_focus", DIALOG_ARTEFACTS)
     question.click(1)
     wait_for_percent(run, percent_of(run.dump()) or 5, above=True)
 
@@ -230,19 +258,25 @@ DOWNLOAD_OFFER = {107: "An error occurred during installation",
                   1: "Download", 113: "Cancel"}
 
 
-@pytest.mark.parametrize("failure, exit_code, texts, buttons", [
+SETUP_EXIT_7 = {107: "An error occurred during installation",
+                -1: "Zelmar Browser is already installed in Program Files.", 113: "Cancel"}
+
+
+@pytest.mark.parametrize("failure, quick_start, exit_code, texts, buttons", [
     # Every attempt fails (six, with 15-second pauses): the download page
     # is offered.
-    ("download fails", 401, DOWNLOAD_OFFER, {1, 113}),
+    ("download fails", False, 401, DOWNLOAD_OFFER, {1, 113}),
     # An archive whose signature does not hold: the general failure.
-    ("bad archive", 402, DOWNLOAD_OFFER, {1, 113}),
+    ("bad archive", False, 402, DOWNLOAD_OFFER, {1, 113}),
     # The setup says the browser is in Program Files already.
-    ("setup exit 7", 7, {107: "An error occurred during installation",
-                         -1: "Zelmar Browser is already installed in Program Files.",
-                         113: "Cancel"}, {113}),
-])
-def test_failure_ends_with_its_dialog(window_run, wine, installable_setup, failure, exit_code,
-                                      texts, buttons):
+    ("setup exit 7", False, 7, SETUP_EXIT_7, {113}),
+    # Quick start has no Install click, and its failures end it all the same.
+    ("download fails", True, 401, DOWNLOAD_OFFER, {1, 113}),
+    ("setup exit 7", True, 7, SETUP_EXIT_7, {113}),
+], ids=["download fails", "bad archive", "setup exit 7", "quick start, download fails",
+        "quick start, setup exit 7"])
+def test_failure_ends_with_its_dialog(window_run, wine, installable_setup, failure, quick_start,
+                                      exit_code, texts, buttons):
     archive = installable_setup.cdn.get("setup.arc")
     args = []
     if failure == "download fails":
@@ -252,14 +286,18 @@ def test_failure_ends_with_its_dialog(window_run, wine, installable_setup, failu
     else:
         # A setup that stops early does not close the window itself.
         args += ["--test-setup-exit-code=7", "--test-setup-messages=install:5"]
+    if quick_start:
+        args.append("--distr-info-params=first=1&def=1&stat=2")
     try:
         run = window_run(*args)
-        run.click(1)
+        if not quick_start:
+            run.click(1)
         dialog = DialogRun.over(run)
         shown = dialog.dump(timeout=150)
         assert dialog_texts(shown, texts) == texts
         assert {i for i in (1, 113) if shown["by_id"][i][0]["visible"]} == buttons
-        dialog.capture(f"failure_{failure.replace(' ', '_')}", DIALOG_ARTEFACTS)
+        if not quick_start:
+            dialog.capture(f"failure_{failure.replace(' ', '_')}", DIALOG_ARTEFACTS)
         # The window is hidden behind its failure's dialog.
         assert run.probe("dump", "--timeout=500", check=False).returncode == 2
         dialog.click(113)
@@ -267,6 +305,47 @@ def test_failure_ends_with_its_dialog(window_run, wine, installable_setup, failu
     finally:
         installable_setup.cdn.put("setup.arc", archive)
     assert f"Installer exit with code: {exit_code}" in log_messages(wine)
+
+
+@pytest.mark.parametrize("when", ["downloading", "setup runs"])
+def test_alt_f4_without_the_close_button(window_run, wine, installable_setup, when):
+    """The window has no caption: Alt+F4 is the keyboard's way out. While
+    the download runs it asks and cancels; once the setup runs, which
+    cannot be stopped, the window goes at once and the run ends with the
+    setup, not with the browser's window (kept here for two minutes)."""
+    steps = SetupSteps()
+    if when == "downloading":
+        installable_setup.setup_faults = "slow=300"
+    run = window_run("--test-setup-exit-code=3", "--test-setup-window-ms=120000",
+                     *steps.args("install:5"))
+    run.click(1)
+    assert 112 not in run.dump()["by_id"]
+    question = DialogRun.over(run)
+    if when == "downloading":
+        run.keys("ALT+F4")
+        assert dialog_texts(question.dump(), (107,)) == {107: RESUME_TEXTS[107]}
+        left = time.monotonic()
+        question.click(113)
+        assert run.wait() == 500
+        assert time.monotonic() - left < 20 * TIME_SCALE
+        assert setup_record(wine) is None
+        assert [r["result"] for r in report_requests(installable_setup)] == [["cancelled"]]
+        return
+    wait_for_percent(run, 40)  # the setup has started, and holds
+    left = time.monotonic()
+    run.keys("ALT+F4")
+    # Gone, without a question.
+    deadline = time.monotonic() + 10 * TIME_SCALE
+    while run.probe("dump", "--timeout=200", check=False).returncode != 2:
+        assert time.monotonic() < deadline, "the window is still shown"
+    assert question.probe("dump", "--timeout=1000", check=False).returncode == 2
+    assert run.process.poll() is None, "the run ended before its setup"
+    steps.release()
+    assert run.wait() == 3
+    assert time.monotonic() - left < 40 * TIME_SCALE
+    assert setup_record(wine)
+    assert [r["result"] for r in report_requests(installable_setup)] == [["success"]]
+    assert "Closed while the setup runs; ending with the setup" in log_messages(wine)
 
 
 def test_newer_version_notice(window_run, wine):

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "base/string_conversion.h"
 #include "logging/log_record.h"
 #include "ui/graphics/resource_ids.h"
 
@@ -14,9 +15,9 @@ constexpr int kIdsDownload = 427;
 constexpr int kIdsCancel = 428;
 
 #if defined(LITE_TEST_HOOKS)
-DownloadFailureDialog::OpenFunction g_open = &::ShellExecuteA;
+DownloadFailureDialog::OpenFunction g_open = &::ShellExecuteW;
 #else
-constexpr DownloadFailureDialog::OpenFunction g_open = &::ShellExecuteA;
+constexpr DownloadFailureDialog::OpenFunction g_open = &::ShellExecuteW;
 #endif
 
 }  // namespace
@@ -24,7 +25,7 @@ constexpr DownloadFailureDialog::OpenFunction g_open = &::ShellExecuteA;
 #if defined(LITE_TEST_HOOKS)
 // static
 void DownloadFailureDialog::SetOpenFunctionForTesting(OpenFunction function) {
-  g_open = function ? function : &::ShellExecuteA;
+  g_open = function ? function : &::ShellExecuteW;
 }
 #endif
 
@@ -33,8 +34,9 @@ DownloadFailureDialog::DownloadFailureDialog(uint32_t language_id,
     : MessageDialog(language_id), download_address_(download_address) {}
 
 void DownloadFailureDialog::OnFirstButton() {
-  const HINSTANCE opened =
-      g_open(window(), "open", download_address_.c_str(), nullptr, nullptr, SW_SHOW);
+  // Wide: the narrow call reads the UTF-8 address in the ANSI code page.
+  const std::wstring address = UTF8ToWide(download_address_);
+  const HINSTANCE opened = g_open(window(), L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
   // Values up to 32 are ShellExecute's error codes.
   if (reinterpret_cast<INT_PTR>(opened) <= 32) {
     LOG(ERROR, "OnFirstButton") << "Failed to open the download page, error "

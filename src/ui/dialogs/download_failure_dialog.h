@@ -2,6 +2,7 @@
 #define LITE_UI_DIALOGS_DOWNLOAD_FAILURE_DIALOG_H_
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <string>
@@ -14,10 +15,10 @@ namespace lite {
 // get the full installer (Download, 1), or Cancel (113).
 class DownloadFailureDialog : public MessageDialog {
  public:
-  // What opens the download page: ShellExecuteA's signature.
-  using OpenFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+  // What opens the download page: ShellExecuteW's signature.
+  using OpenFunction = decltype(&::ShellExecuteW);
 #if defined(LITE_TEST_HOOKS)
-  // Stands in for ShellExecuteA, so that no browser starts in a test (null:
+  // Stands in for ShellExecuteW, so that no browser starts in a test (null:
   // the real one).
   static void SetOpenFunctionForTesting(OpenFunction function);
 #endif

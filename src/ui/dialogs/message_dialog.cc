@@ -1,5 +1,7 @@
 #include "ui/dialogs/message_dialog.h"
 
+#include <utility>
+
 #include "ui/controls/image_button.h"
 #include "ui/controls/shadow_window.h"
 #include "ui/graphics/drawing.h"
@@ -24,6 +26,12 @@ constexpr int kShadowRight = 6;
 constexpr int kShadowBottom = 8;
 
 constexpr DialogTextLayout kTextLayout = {40, 30, 30, 20, 20, 30};
+
+// Posted to itself from WM_INITDIALOG: it arrives once the dialog shows.
+constexpr UINT kShownMessage = WM_APP + 1;
+// The installation's caption: the taskbar button's and a screen reader's
+// name for the dialog.
+constexpr int kIdsCaption = 444;
 
 RECT ClientRect(HWND window) {
   RECT rect = {};
@@ -77,6 +85,13 @@ bool MessageDialog::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       }
       *result = 0;
       return true;
+    case kShownMessage: {
+      const std::function<void()> once_shown = std::move(once_shown_);
+      once_shown_ = nullptr;
+      if (once_shown) once_shown();
+      *result = 0;
+      return true;
+    }
     case WM_CTLCOLORSTATIC:
       *result = reinterpret_cast<LRESULT>(
           OnCtlColorStatic(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam)));
@@ -98,8 +113,15 @@ void MessageDialog::OnSecondButton() {
   ::EndDialog(window(), IDC_SECOND_BUTTON);
 }
 
+INT_PTR MessageDialog::RunOver(HWND owner, std::function<void()> once_shown) {
+  once_shown_ = std::move(once_shown);
+  return RunModal(owner);
+}
+
 BOOL MessageDialog::OnInitDialog() {
+  ::SetWindowTextW(window(), LoadUiString(kIdsCaption, language_id_).c_str());
   InitializeContent();
+  if (once_shown_) ::PostMessageW(window(), kShownMessage, 0, 0);
   return TRUE;
 }
 
@@ -130,6 +152,8 @@ LRESULT MessageDialog::OnCustomDraw(const NMCUSTOMDRAW& draw) {
     button = second_button_.get();
   }
   if (!button) return 0;
+  // A keyboard user sees where the focus is; a mouse user gets no frame.
+  button->set_show_focus((draw.uItemState & CDIS_SHOWKEYBOARDCUES) != 0);
   button->OnCustomDraw(draw, kFocusInset);
   return CDRF_SKIPDEFAULT;
 }
@@ -138,6 +162,9 @@ void MessageDialog::InitializeContent() {
   LoadContent();
   ResizeToImage();
   CreateButtons();
+  // The template's third button has no place in any variant: left visible
+  // at no size, Tab would walk onto it.
+  HideControl(IDC_UNUSED_BUTTON);
   LayoutButtons();
   LayoutTexts();
   CreateShadow();

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/scoped_gdi.h"
@@ -46,6 +47,12 @@ class MessageDialog : public SubclassedWindow {
                      LRESULT* result) override;
   int DialogId() const override;
 
+  // Runs modally, owned by |owner| so that it opens in front of it;
+  // |once_shown| runs once the dialog is on the screen, so that the owner
+  // steps back only then (hidden first, it could hand the foreground to
+  // another program, and the dialog open behind it).
+  INT_PTR RunOver(HWND owner, std::function<void()> once_shown);
+
  protected:
   virtual void OnFirstButton();
   virtual void OnSecondButton();
@@ -78,6 +85,7 @@ class MessageDialog : public SubclassedWindow {
 
  private:
   uint32_t language_id_;
+  std::function<void()> once_shown_;
   ResourceBitmap background_;
   int button_mode_ = kButtonsFromLeft;
   std::unique_ptr<ImageButton> first_button_;

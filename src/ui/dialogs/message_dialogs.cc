@@ -1,5 +1,7 @@
 #include "ui/dialogs/message_dialogs.h"
 
+#include <utility>
+
 #include "install/installer_observer.h"
 #include "ui/dialogs/crypto_pro_dialog.h"
 #include "ui/dialogs/download_failure_dialog.h"
@@ -21,26 +23,29 @@ constexpr int kIdsFreeUpSpace = 439;
 }  // namespace
 
 INT_PTR RunInstallFailureDialog(int failure_type, uint32_t language_id,
-                                const std::string& download_address) {
+                                const std::string& download_address, HWND owner,
+                                std::function<void()> once_shown) {
   switch (failure_type) {
     case 0:
       return 0;
     case kInstallFailedCryptoPro:
-      return CryptoProDialog(language_id).RunModal(nullptr);
+      return CryptoProDialog(language_id).RunOver(owner, std::move(once_shown));
     case kInstallFailedMachineType:
       return TwoTextsDialog(language_id, kIdsErrorOccurred, kIdsMachineTypeMismatch)
-          .RunModal(nullptr);
+          .RunOver(owner, std::move(once_shown));
     case kInstallFailedAlreadyInstalled:
       return TwoTextsDialog(language_id, kIdsErrorOccurred, kIdsAlreadyInstalled)
-          .RunModal(nullptr);
+          .RunOver(owner, std::move(once_shown));
     default:
-      return DownloadFailureDialog(language_id, download_address).RunModal(nullptr);
+      return DownloadFailureDialog(language_id, download_address)
+          .RunOver(owner, std::move(once_shown));
   }
 }
 
-INT_PTR RunNewerVersionNotice(uint32_t language_id) {
+INT_PTR RunNewerVersionNotice(uint32_t language_id, HWND owner,
+                              std::function<void()> once_shown) {
   return NoticeDialog(language_id, kIdsNewerVersionInstalled, kIdsUninstallFirst, kIdsOk)
-      .RunModal(nullptr);
+      .RunOver(owner, std::move(once_shown));
 }
 
 INT_PTR RunNotEnoughDiskSpaceNotice(uint32_t language_id) {

@@ -15,8 +15,8 @@ ResumeDialog::ResumeDialog(uint32_t language_id) : MessageDialog(language_id) {
   SetButtonMode(kButtonsAtRight);
 }
 
-INT_PTR ResumeDialog::Run() {
-  const INT_PTR result = RunModal(nullptr);
+INT_PTR ResumeDialog::Run(HWND owner) {
+  const INT_PTR result = RunModal(owner);
   Detach();
   return result;
 }

@@ -17,9 +17,10 @@ class ResumeDialog : public MessageDialog {
  public:
   explicit ResumeDialog(uint32_t language_id);
 
-  // Shows the dialog modally over the active window and detaches when it
-  // ends, so that it can be shown again. Returns the EndDialog value.
-  INT_PTR Run();
+  // Shows the dialog modally, owned by |owner| (null: the active window),
+  // and detaches when it ends, so that it can be shown again. Returns the
+  // EndDialog value.
+  INT_PTR Run(HWND owner = nullptr);
   // Whether the dialog is showing: window() is its handle then.
   bool IsOpen() const { return window() != nullptr; }
 

@@ -1,5 +1,7 @@
 #include "ui/graphics/memory_canvas.h"
 
+#include <utility>
+
 namespace lite {
 
 MemoryCanvas::MemoryCanvas(HDC reference, int width, int height, Format format)
@@ -30,6 +32,13 @@ MemoryCanvas::MemoryCanvas(HDC reference, int width, int height, Format format)
 
 MemoryCanvas::~MemoryCanvas() {
   if (previous_) ::SelectObject(dc_.get(), previous_);
+}
+
+ScopedBitmap MemoryCanvas::TakeBitmap() {
+  if (previous_) ::SelectObject(dc_.get(), previous_);
+  previous_ = nullptr;
+  pixels_ = nullptr;
+  return std::move(bitmap_);
 }
 
 }  // namespace lite

@@ -29,6 +29,9 @@ class MemoryCanvas {
   bool is_valid() const { return previous_ != nullptr; }
   HDC dc() const { return dc_.get(); }
   HBITMAP bitmap() const { return bitmap_.get(); }
+  // Deselects the bitmap and hands it over; the canvas is then empty. What
+  // copies a bitmap (CopyImage) must not be given one still selected.
+  ScopedBitmap TakeBitmap();
   int width() const { return width_; }
   int height() const { return height_; }
   // kArgb only: the pixels, row by row from the top, as 0xAARRGGBB. Call

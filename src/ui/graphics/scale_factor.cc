@@ -1,7 +1,6 @@
 #include "ui/graphics/scale_factor.h"
 
 #include <cwchar>
-#include <limits>
 #include <string>
 
 #include "base/scoped_gdi.h"
@@ -23,9 +22,12 @@ int ScreenDpi() {
 }  // namespace
 
 double ComputeScaleFactor(const wchar_t* forced, int screen_dpi) {
+  // Windows offers at most 500 %; beyond that scaled sizes only grow
+  // towards overflow.
+  constexpr double kMaxFactor = 5.0;
   const double value = forced ? std::wcstod(forced, nullptr) : 0.0;
   // Zero, negative or endless factors would make nothing drawable.
-  if (value > 0.0 && value < std::numeric_limits<double>::infinity()) return value;
+  if (value > 0.0 && value <= kMaxFactor) return value;
   return screen_dpi > 0 ? screen_dpi / 96.0 : 1.0;
 }
 

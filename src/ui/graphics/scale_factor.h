@@ -7,7 +7,7 @@ namespace lite {
 
 // The drawing scale of the whole process, worked out on first use and then
 // kept: the switch "force-device-scale-factor" when it gives a usable
-// number, else the screen's logical DPI over 96.
+// number (above 0, at most 5), else the screen's logical DPI over 96.
 double ScaleFactor();
 
 // The same rule for a given switch value and screen DPI (0: unknown).

@@ -4,15 +4,16 @@ namespace lite {
 namespace {
 
 HICON LoadIconOfSize(int icon_id, int width, int height) {
+  // Shared: the system owns the icon, so nothing leaks however often a
+  // window takes it (both sizes are the system's standard ones).
   return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon_id),
-                                         IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+                                         IMAGE_ICON, width, height,
+                                         LR_DEFAULTCOLOR | LR_SHARED));
 }
 
 }  // namespace
 
 void SetWindowIcons(HWND window, int icon_id) {
-  // The window keeps using the icons as long as it lives: they are not
-  // destroyed here.
   const HICON big = LoadIconOfSize(icon_id, ::GetSystemMetrics(SM_CXICON),
                                    ::GetSystemMetrics(SM_CYICON));
   ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));

@@ -21,7 +21,8 @@ ResourceBitmap ComposeBuiltInSlide(const MainWindowTheme& theme, HFONT heading, 
                     0, 0, picture.Width(), picture.Height());
   theme.DrawSlideExtras(canvas.dc(), heading, body, spacing);
   ::GdiFlush();
-  return ResourceBitmap::FromBitmapHandle(canvas.bitmap());
+  const ScopedBitmap bitmap = canvas.TakeBitmap();
+  return ResourceBitmap::FromBitmapHandle(bitmap.get());
 }
 
 }  // namespace lite

@@ -52,7 +52,10 @@ MainWindow* g_hook_window = nullptr;
 
 MainWindow::MainWindow(const BrandInfo* brand_info, const DistribParams* distrib_params,
                        bool install)
-    : brand_info_(brand_info), distrib_params_(distrib_params), install_(install) {
+    : brand_info_(brand_info),
+      distrib_params_(distrib_params),
+      install_(install),
+      window_thread_id_(::GetCurrentThreadId()) {
   resume_dialog_ = std::make_unique<ResumeDialog>(language_id());
   import_progress_message_ = ::RegisterWindowMessageW(kImportProgressMessage);
   close_window_message_ = ::RegisterWindowMessageW(kCloseWindowMessage);
@@ -62,17 +65,22 @@ MainWindow::MainWindow(const BrandInfo* brand_info, const DistribParams* distrib
   const DistribParams& params = ParamsOrEmpty(distrib_params_);
   quick_start_ = params.StartAtOnce();
   elevation_mode_ = params.GetElevationMode(InstallerCommandLine::ForCurrentProcess());
-  const VisualVariant variant = params.IsParamOne("ins") ? VisualVariant::kA : VisualVariant::kB;
-  const bool mirra_prompt = brand_info_ && brand_info_->mirra_taskbar_shortcut_prompt();
-  layout_ = std::make_shared<MainWindowLayout>(
-      FirstScreenLayoutType(params, elevation_mode_, mirra_prompt), variant);
-  theme_ = std::make_unique<MainWindowTheme>(variant, brand_info_, layout_);
 
   if (install_) {
     installer_ = std::make_unique<Installer>(this, brand_info_, distrib_params_, true);
     installer_->set_scale_factor(ScaleFactor());
     installer_->StartInstallThread();
   }
+  // Before the layout, which leaves out a box that could do nothing. It
+  // must be known before the first paint: boxes that moved once the window
+  // shows would jump under the user's pointer.
+  can_make_default_ = !installer_ || installer_->CanMakeDefaultBrowser();
+
+  const VisualVariant variant = params.IsParamOne("ins") ? VisualVariant::kA : VisualVariant::kB;
+  const bool mirra_prompt = brand_info_ && brand_info_->mirra_taskbar_shortcut_prompt();
+  layout_ = std::make_shared<MainWindowLayout>(
+      FirstScreenLayoutType(params, elevation_mode_, mirra_prompt, can_make_default_), variant);
+  theme_ = std::make_unique<MainWindowTheme>(variant, brand_info_, layout_);
 }
 
 MainWindow::~MainWindow() {
@@ -153,7 +161,9 @@ bool MainWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM 
       *result = 0;
       return true;
     case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_CLOSE) OnSystemClose();
+      // Screen saver, monitor power and the like take their default course.
+      if ((wparam & 0xFFF0) != SC_CLOSE) return false;
+      OnSystemClose();
       *result = 0;
       return true;
     case WM_TIMER:
@@ -198,7 +208,6 @@ bool MainWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM 
 
 BOOL MainWindow::OnInitDialog() {
   const HWND window = this->window();
-  window_thread_id_ = ::GetCurrentThreadId();
   observed_window_.store(window);
   AllowRegisteredMessages();
 
@@ -364,6 +373,7 @@ LRESULT MainWindow::OnCustomDraw(const NMCUSTOMDRAW& draw) {
     }
     case IDC_PROGRESS_CLOSE_BUTTON:
       if (!progress_close_button_) return 0;
+      progress_close_button_->set_show_focus((draw.uItemState & CDIS_SHOWKEYBOARDCUES) != 0);
       progress_close_button_->OnCustomDraw(draw, 2);
       return CDRF_SKIPDEFAULT;
     case IDC_DEFAULT_CHECK_BOX:

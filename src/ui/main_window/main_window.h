@@ -95,7 +95,14 @@ class MainWindow : public SubclassedWindow, public InstallerObserver {
   void OnCloseWindow();
   void OnHigherVersionExists();
   void OnSystemClose();
-  // Runs the Resume dialog; Cancel there ends the window with |result|.
+  // Whether the installation can still be cancelled: the setup has not
+  // been started, here or by the elevated copy.
+  bool CanCancel() const;
+  // The setup runs: the cancel button and an open question go.
+  void OnSetupStarted();
+  void DestroyCancelButton();
+  // Runs the Resume dialog; Cancel there ends the window with |result|
+  // while the installation can still be cancelled.
   void AskToCancel(INT_PTR result);
   // Answers an open Resume dialog with Resume.
   void EndResumeDialog();
@@ -159,12 +166,19 @@ class MainWindow : public SubclassedWindow, public InstallerObserver {
   int elevation_mode_ = 0;
   bool can_make_default_ = true;
   bool progress_mode_ = false;
+  // Window thread only: the setup was started; the flow ended the window;
+  // the user closed the window while the setup ran.
+  bool setup_started_ = false;
+  bool flow_ended_ = false;
+  bool user_closed_ = false;
   // A failure is shown once, whichever thread reports it first.
   std::atomic<bool> failure_reported_{false};
   // The window handle the installer thread may post to; null before the
   // window exists and after it ended.
   std::atomic<HWND> observed_window_{nullptr};
-  DWORD window_thread_id_ = 0;
+  // The thread that made the window object runs its dialog; set before the
+  // installer thread starts, which asks for it.
+  const DWORD window_thread_id_;
 };
 
 }  // namespace lite

@@ -33,11 +33,9 @@ void MainWindow::CreateCustomControls() {
   close_button_->accessible().SetAccessibleInfo(ROLE_SYSTEM_PUSHBUTTON, String(408),
                                                 std::wstring());
 
-  can_make_default_ = !installer_ || installer_->CanMakeDefaultBrowser();
   const bool default_checked =
       brand_info_ && brand_info_->make_browser_default() && can_make_default_;
   const HWND default_box = ::GetDlgItem(window, IDC_DEFAULT_CHECK_BOX);
-  if (!can_make_default_) ::ShowWindow(default_box, SW_HIDE);
 
   const ImageIds box = theme_->CheckBoxImages();
   auto check_box = [&](HWND control, bool checked) {
@@ -91,6 +89,10 @@ void MainWindow::LayoutFirstScreen() {
     }
     const int left = statistics_check_box_->margin() + Scale(layout_->PrivacyLinkRect().left);
     PlaceControl(link, RECT{left, statistics.bottom, left + size.cx, statistics.bottom + size.cy});
+  } else {
+    // Without its box the link has no place; at no size it would still be
+    // a tab stop, and Enter on it would open the page.
+    ::ShowWindow(::GetDlgItem(window, IDC_PRIVACY_LINK), SW_HIDE);
   }
 
   const HWND install = ::GetDlgItem(window, IDC_INSTALL_BUTTON);
@@ -107,8 +109,8 @@ void MainWindow::LayoutFirstScreen() {
 }
 
 void MainWindow::OnInstallClicked() {
-  // Quick start began the installation without a click, and never counts
-  // one: the flow's reports do not end its window.
+  // Quick start began the installation without a click: there is no click
+  // time or click event to send.
   if (quick_start_) return;
   if (install_clicked_.exchange(true)) return;
   if (installer_) {

@@ -21,9 +21,11 @@ InstallOptions ResolveInstallOptions(const DistribParams& params, const CheckBox
   return options;
 }
 
-int FirstScreenLayoutType(const DistribParams& params, int elevation_mode, bool mirra_prompt) {
+int FirstScreenLayoutType(const DistribParams& params, int elevation_mode, bool mirra_prompt,
+                          bool can_make_default) {
   bool unused;
-  const bool default_box = !params.GetMakeDefault(&unused) && elevation_mode != 2;
+  const bool default_box =
+      !params.GetMakeDefault(&unused) && elevation_mode != 2 && can_make_default;
   const bool statistics_box = !params.GetStatistics(&unused);
   const bool mirra_box = !params.GetMirraShortcut(&unused) && mirra_prompt;
   return LayoutTypeFor(default_box, statistics_box, mirra_box);

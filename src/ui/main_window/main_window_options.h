@@ -29,7 +29,8 @@ struct InstallOptions {
 InstallOptions ResolveInstallOptions(const DistribParams& params, const CheckBoxStates& boxes);
 
 // Which check boxes the first screen shows (a MainWindowLayout type).
-int FirstScreenLayoutType(const DistribParams& params, int elevation_mode, bool mirra_prompt);
+int FirstScreenLayoutType(const DistribParams& params, int elevation_mode, bool mirra_prompt,
+                          bool can_make_default);
 
 // The progress scale: the archive download fills 5..40 %, the setup's
 // stages 5 and 7 give 75 and 79 %, its import 80..100 %.

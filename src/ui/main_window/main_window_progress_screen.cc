@@ -45,6 +45,10 @@ void MainWindow::LayoutProgressDialog() {
   ::SetFocus(window());
   SwitchToProgressMode();
 
+  // From here on the flow's reports end the window, in quick start too,
+  // which has no Install click. Set before the pending failure is read: a
+  // failure stored meanwhile is then reported by one side or the other.
+  install_clicked_.store(true);
   if (const int pending = pending_failure_.load()) {
     OnInstallFailed(pending);
     return;
@@ -65,8 +69,14 @@ void MainWindow::SwitchToProgressMode() {
   const HWND window = this->window();
   if (SUCCEEDED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_ALL, IID_ITaskbarList3,
                                    reinterpret_cast<void**>(&taskbar_)))) {
-    taskbar_->SetProgressState(window, TBPF_NORMAL);
-    taskbar_->SetProgressValue(window, 0, 100);
+    // Nothing else may be called before HrInit succeeds.
+    if (SUCCEEDED(taskbar_->HrInit())) {
+      taskbar_->SetProgressState(window, TBPF_NORMAL);
+      taskbar_->SetProgressValue(window, 0, 100);
+    } else {
+      taskbar_->Release();
+      taskbar_ = nullptr;
+    }
   } else {
     taskbar_ = nullptr;
   }
@@ -86,8 +96,11 @@ void MainWindow::SwitchToProgressMode() {
   progress_bar_->SetImages(filled.normal, filled.high_resolution, empty.normal,
                            empty.high_resolution, &built_in_slide_);
   PlaceControl(progress_bar_->window(), ScaleRect(layout_->ProgressBarRect()), SWP_NOREDRAW);
-  PlaceControl(::GetDlgItem(window, IDC_PERCENT_LABEL), ScaleRect(layout_->PercentLabelRect()),
-               SWP_NOREDRAW);
+  // Shown with the first percent: empty, it would show as a blank box
+  // beside the bar.
+  const HWND label = ::GetDlgItem(window, IDC_PERCENT_LABEL);
+  ::ShowWindow(label, SW_HIDE);
+  PlaceControl(label, ScaleRect(layout_->PercentLabelRect()), SWP_NOREDRAW);
 
   const HWND close = ::GetDlgItem(window, IDC_PROGRESS_CLOSE_BUTTON);
   if (close) {
@@ -134,7 +147,7 @@ void MainWindow::LayoutProgressControls() {
                  RECT{close_rect.left, close_rect.top, close_rect.left + close_size.cx,
                       close_rect.top + close_size.cy});
   } else {
-    RemoveCancelButton();
+    DestroyCancelButton();
   }
 
   ::ShowWindow(progress_bar_->window(), SW_SHOWNA);
@@ -154,6 +167,7 @@ void MainWindow::StartSlides() {
 }
 
 void MainWindow::OnProgressTimer() {
+  if (!setup_started_ && !CanCancel()) OnSetupStarted();
   if (quick_start_note_visible_ && slideshow_->HasMovedOn()) {
     quick_start_link_.reset();
     DestroyControls(window(), IDC_QUICK_START_NOTE);
@@ -171,6 +185,7 @@ void MainWindow::OnProgressPercent(int percent) {
   if (percent == progress_bar_->Position()) return;
   progress_bar_->SetPosition(percent);
   SetItemText(IDC_PERCENT_LABEL, std::to_wstring(percent) + L"%");
+  ::ShowWindow(::GetDlgItem(window(), IDC_PERCENT_LABEL), SW_SHOWNA);
   const RECT label = ScaleRect(layout_->PercentLabelRect());
   ::InvalidateRect(window(), &label, TRUE);
   if (taskbar_) taskbar_->SetProgressValue(window(), percent, 100);

@@ -22,6 +22,7 @@ void MainWindow::HideWithShadow() {
 }
 
 void MainWindow::OnCloseWindow() {
+  flow_ended_ = true;
   HideWithShadow();
   LOG(INFO, "OnCloseWindow") << "--> Installer > MainWindow::OnCloseWindow";
   if (installer_ && !installer_->WaitForInstallAsync()) {
@@ -34,9 +35,11 @@ void MainWindow::OnCloseWindow() {
 }
 
 void MainWindow::OnHigherVersionExists() {
-  HideWithShadow();
+  flow_ended_ = true;
   EndResumeDialog();
-  RunNewerVersionNotice(language_id());
+  // The notice opens in front of the window, which steps back only then.
+  RunNewerVersionNotice(language_id(), window(), [this] { HideWithShadow(); });
+  HideWithShadow();
   ::EndDialog(window(), 1);
 }
 
@@ -45,17 +48,39 @@ void MainWindow::OnSystemClose() {
     ::EndDialog(window(), kSystemClose);
     return;
   }
-  // On the progress screen closing asks first, as the close button does,
-  // and only while the installation can still be cancelled: the elevated
-  // instance hides the button once its setup runs.
-  if (progress_close_button_ && ::IsWindowVisible(progress_close_button_->window())) {
-    AskToCancel(kSystemClose);
+  // Nothing is left to wait for: a failure is being shown, or the flow
+  // has ended.
+  if (flow_ended_ || failure_reported_.load() || pending_failure_.load()) {
+    ::EndDialog(window(), 1);
+    return;
   }
+  if (CanCancel()) {
+    AskToCancel(kSystemClose);
+    return;
+  }
+  // The setup runs and stopping it could leave a half-installed browser:
+  // the window goes now, and the process ends with the setup, its result
+  // and report intact, without waiting for the browser's window.
+  if (user_closed_) return;
+  user_closed_ = true;
+  LOG(INFO, "OnSystemClose") << "Closed while the setup runs; ending with the setup";
+  HideWithShadow();
+  if (installer_) installer_->LeaveWhenSetupEnds();
+}
+
+bool MainWindow::CanCancel() const {
+  if (setup_started_) return false;
+  // The elevated copy hides the button, from its own process, when its
+  // setup starts.
+  return !progress_close_button_ ||
+         (::GetWindowLongPtrW(progress_close_button_->window(), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void MainWindow::AskToCancel(INT_PTR result) {
   if (!resume_dialog_ || resume_dialog_->IsOpen()) return;
-  if (resume_dialog_->Run() != IDC_SECOND_BUTTON) return;
+  if (resume_dialog_->Run(window()) != IDC_SECOND_BUTTON) return;
+  // The answer may come after the setup started or the flow ended.
+  if (flow_ended_ || !CanCancel()) return;
   if (installer_) installer_->IncrementCancelCount();
   ::EndDialog(window(), result);
 }
@@ -77,6 +102,8 @@ void MainWindow::SetTimeLeft(int, int) {}
 void MainWindow::OnInstallFinished(int) {
   if (!install_clicked_.load()) return;
   if (IsWindowThread()) {
+    flow_ended_ = true;
+    EndResumeDialog();
     ::EndDialog(window(), 1);
   } else {
     PostInstallerEvent(kEventFinished, 0);
@@ -102,15 +129,24 @@ void MainWindow::SetProgressPercent(int percent) {
 }
 
 void MainWindow::RemoveCancelButton() {
-  if (!IsWindowThread()) {
+  if (IsWindowThread()) {
+    OnSetupStarted();
+  } else {
     PostInstallerEvent(kEventRemoveCancelButton, 0);
-    return;
   }
+}
+
+void MainWindow::OnSetupStarted() {
+  setup_started_ = true;
+  DestroyCancelButton();
+  // There is nothing left to cancel, so a question still open is
+  // answered with Resume.
+  EndResumeDialog();
+}
+
+void MainWindow::DestroyCancelButton() {
   progress_close_button_.reset();
   DestroyControls(window(), IDC_PROGRESS_CLOSE_BUTTON);
-  // The setup runs: there is nothing left to cancel, so a question still
-  // open is answered with Resume.
-  EndResumeDialog();
 }
 
 void MainWindow::PostInstallerEvent(InstallerEvent event, LPARAM value) {
@@ -128,7 +164,7 @@ void MainWindow::OnInstallerEvent(WPARAM event, LPARAM value) {
       OnInstallFailed(static_cast<int>(value));
       break;
     case kEventRemoveCancelButton:
-      RemoveCancelButton();
+      OnSetupStarted();
       break;
     default:
       break;
@@ -138,12 +174,14 @@ void MainWindow::OnInstallerEvent(WPARAM event, LPARAM value) {
 void MainWindow::ReportInstallFailure(int type) {
   if (failure_reported_.exchange(true)) return;
   if (type != 0) {
-    HideWithShadow();
     EndResumeDialog();
     const std::string download_page =
         brand_info_ ? BuildDownloadPageUrl(*brand_info_, ParamsOrEmpty(distrib_params_))
                     : std::string();
-    RunInstallFailureDialog(type, language_id(), download_page);
+    // The dialog opens in front of the window, which steps back only then.
+    RunInstallFailureDialog(type, language_id(), download_page, window(),
+                            [this] { HideWithShadow(); });
+    HideWithShadow();
   }
   ::EndDialog(window(), 1);
 }

@@ -15,7 +15,10 @@ HWND CreateMainWindowShadow(HWND window) {
   const RECT bounds = ShadowBounds(window_rect, {border, border, border, border});
   const int width = bounds.right - bounds.left;
   const int height = bounds.bottom - bounds.top;
-  const HWND shadow = ::CreateWindowExW(WS_EX_LAYERED, L"STATIC", nullptr,
+  // Only drawn, as the dialogs' shadow: clicks go through it to what lies
+  // below, and it never takes activation from the window.
+  const HWND shadow = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT,
+                                        L"STATIC", nullptr,
                                         WS_POPUPWINDOW | WS_VISIBLE, bounds.left, bounds.top,
                                         width, height, window, nullptr,
                                         ::GetModuleHandleW(nullptr), nullptr);

@@ -443,6 +443,21 @@ TEST_F(InstallerTest, DoNotLaunchBrowserClosesAtOnce) {
   EXPECT_TRUE(installer.stop_waits.empty());
 }
 
+// The user closed the window while the setup ran: the run ends with the
+// setup, with its result, however long the browser keeps its window.
+TEST_F(InstallerTest, UserWhoLeftIsNotKeptWaitingForTheBrowser) {
+  TestInstaller installer(&observer_, &brand_, &params_,
+                          CommandLine(L"--test-setup-exit-code=3"));
+  installer.browser_window_checks = {true, true, true};
+  installer.LeaveWhenSetupEnds();
+  installer.RunSynchronously();
+  EXPECT_EQ(installer.exit_code(), 3);
+  EXPECT_EQ(observer_.calls(),
+            (std::vector<std::string>{"percent40", "remove_cancel", "finished1"}));
+  EXPECT_TRUE(installer.stop_waits.empty());
+  EXPECT_EQ(installer.browser_window_checks.size(), 3u);
+}
+
 TEST_F(InstallerTest, PermanentLockKeepsTheArchiveReadOnly) {
   params_.values["setup_arc_permanent_lock"] = "yes";
   TestInstaller installer(nullptr, &brand_, &params_, CommandLine(L""));

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/string_conversion.h"
 #include "captured_log.h"
 #include "test_util.h"
 #include "ui/dialogs/crypto_pro_dialog.h"
@@ -35,8 +36,9 @@ namespace lite {
 namespace {
 
 constexpr uint32_t kEnglish = 0x409;
+// Not ASCII: the page opens through the wide call, not the code page's.
 constexpr char kAddress[] =
-    "https://zelmar.example/download?banerid=5&full=1&code=lite_install_failed";
+    "https://zelmar.example/t\xc3\xa9l\xc3\xa9charger?banerid=5&full=1&code=lite_install_failed";
 // What a dialog that never ends is ended with, so that a failing test
 // does not hang.
 constexpr INT_PTR kStuck = -2;
@@ -174,7 +176,7 @@ HWND ShadowOf(HWND dialog) {
   return g_found_shadow;
 }
 
-// Stands in for ShellExecuteA while it exists, so that no browser starts.
+// Stands in for ShellExecuteW while it exists, so that no browser starts.
 class ScopedOpenRecorder {
  public:
   struct Call {
@@ -196,11 +198,11 @@ class ScopedOpenRecorder {
   const std::vector<Call>& calls() const { return calls_; }
 
  private:
-  static HINSTANCE WINAPI Open(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                               LPCSTR folder, INT show) {
+  static HINSTANCE WINAPI Open(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                               LPCWSTR folder, INT show) {
     EXPECT_EQ(parameters, nullptr);
     EXPECT_EQ(folder, nullptr);
-    calls_.push_back({owner, verb ? verb : "", file ? file : "", show});
+    calls_.push_back({owner, WideToUTF8(verb ? verb : L""), WideToUTF8(file ? file : L""), show});
     return reinterpret_cast<HINSTANCE>(answer_);
   }
 
@@ -387,8 +389,17 @@ void ExpectDialog(HWND dialog, const Variant& variant, const Geometry& g) {
       ExpectRect(RectInDialog(dialog, IDC_FIRST_BUTTON), g.first_from_left, "first button");
       break;
   }
-  // The unused button keeps its empty rectangle.
+  // The unused button keeps its empty rectangle, hidden.
   ExpectRect(RectInDialog(dialog, IDC_UNUSED_BUTTON), RECT{0, 0, 0, 0}, "unused button");
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, IDC_UNUSED_BUTTON)));
+  // Tab walks only onto what can be seen.
+  HWND stop = nullptr;
+  for (int i = 0; i < 4; ++i) {
+    stop = ::GetNextDlgTabItem(dialog, stop, FALSE);
+    ASSERT_TRUE(stop);
+    const RECT rect = WindowRect(stop);
+    EXPECT_FALSE(::IsRectEmpty(&rect)) << "tab stop " << ::GetDlgCtrlID(stop);
+  }
 
   // The shadow: a layered popup of the dialog, the picture's size.
   const HWND shadow = ShadowOf(dialog);
@@ -516,6 +527,25 @@ void ExpectButtonsPaintThemselves(HWND dialog) {
         c.answer);
     const bool painted = canvas.Colour(canvas.width() / 10, canvas.height() / 2) != RGB(1, 2, 3);
     EXPECT_EQ(painted, c.answer == CDRF_SKIPDEFAULT);
+  }
+  // The focused button shows a focus frame when keyboard cues are on, and
+  // only then.
+  for (int id : {IDC_FIRST_BUTTON, IDC_SECOND_BUTTON}) {
+    SCOPED_TRACE(id);
+    auto pixels = [&](UINT state) {
+      TestCanvas canvas(Scale(120), Scale(28));
+      NMCUSTOMDRAW draw = CustomDraw(::GetDlgItem(dialog, id), canvas.dc(),
+                                     RECT{0, 0, canvas.width(), canvas.height()}, state);
+      ::SendMessageW(dialog, WM_NOTIFY, draw.hdr.idFrom, reinterpret_cast<LPARAM>(&draw));
+      std::vector<uint32_t> all;
+      for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) all.push_back(canvas.Raw(x, y));
+      }
+      return all;
+    };
+    const std::vector<uint32_t> plain = pixels(CDIS_SHOWKEYBOARDCUES);
+    EXPECT_EQ(pixels(CDIS_FOCUS), plain);
+    EXPECT_NE(pixels(CDIS_FOCUS | CDIS_SHOWKEYBOARDCUES), plain);
   }
 }
 

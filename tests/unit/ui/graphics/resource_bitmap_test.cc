@@ -225,6 +225,22 @@ TEST(ResourceBitmapTest, FromBitmapHandleCopiesTheBitmap) {
   EXPECT_EQ(::GetObjectW(source.bitmap(), sizeof(info), &info), static_cast<int>(sizeof(info)));
 }
 
+// A bitmap is selected into one context at a time: the canvas lets go of
+// its own before handing it over, with its pixels.
+TEST(MemoryCanvasTest, TakeBitmapHandsOverABitmapSelectedNowhere) {
+  TestCanvas source(5, 3);
+  source.Fill(RGB(10, 120, 230));
+  ScopedMemoryDc other(::CreateCompatibleDC(nullptr));
+  EXPECT_EQ(::SelectObject(other.get(), source.bitmap()), nullptr) << "selected twice";
+  const ScopedBitmap bitmap = source.TakeBitmap();
+  EXPECT_FALSE(source.is_valid());
+  EXPECT_EQ(source.bitmap(), nullptr);
+  const HGDIOBJ previous = ::SelectObject(other.get(), bitmap.get());
+  ASSERT_NE(previous, nullptr);
+  EXPECT_EQ(::GetPixel(other.get(), 2, 1), RGB(10, 120, 230));
+  ::SelectObject(other.get(), previous);
+}
+
 TEST(ResourceBitmapTest, FromBitmapHandleFailureLogs) {
   ScopedLogCapture log;
   const ResourceBitmap bitmap = ResourceBitmap::FromBitmapHandle(nullptr);

@@ -22,6 +22,9 @@ TEST(ScaleFactorTest, ForcedValueOrScreenDpi) {
       {L"inf", 96, 1.0},
       {L"nan", 96, 1.0},
       {L"-2", 96, 1.0},  // a negative factor would draw nothing
+      {L"5", 96, 5.0},   // the largest scale Windows offers
+      {L"6", 144, 1.5},
+      {L"1e300", 96, 1.0},  // sizes would overflow
       {nullptr, 0, 1.0},  // no screen to ask
   };
   for (const Case& c : cases) {

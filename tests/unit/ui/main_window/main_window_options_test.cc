@@ -57,6 +57,8 @@ TEST(MainWindowOptionsTest, LayoutTypeShowsTheBoxesLeftToTheUser) {
     int elevation_mode;
     bool mirra_prompt;
     int type;
+    // Whether the default browser can be set at all on this system.
+    bool can_make_default = true;
   };
   const Case cases[] = {
       {{}, 0, true, kDefaultBox | kStatisticsBox | kMirraBox},
@@ -69,11 +71,15 @@ TEST(MainWindowOptionsTest, LayoutTypeShowsTheBoxesLeftToTheUser) {
       {{}, 2, false, kStatisticsBox},
       {{}, 1, false, kDefaultBox | kStatisticsBox},
       {{{"mirrashortcut", "3"}}, 0, true, kDefaultBox | kStatisticsBox | kMirraBox},
+      // Windows 8, or 10 without the interface: a box that could do nothing
+      // is not offered, and the others close up.
+      {{}, 0, true, kStatisticsBox | kMirraBox, false},
+      {{{"stat", "1"}, {"mirrashortcut", "2"}}, 0, true, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
     const MapDistribParams params(c.params);
-    EXPECT_EQ(FirstScreenLayoutType(params, c.elevation_mode, c.mirra_prompt), c.type);
+    EXPECT_EQ(FirstScreenLayoutType(params, c.elevation_mode, c.mirra_prompt, c.can_make_default), c.type);
   }
 }
 

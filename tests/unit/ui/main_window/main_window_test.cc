@@ -25,6 +25,8 @@
 namespace lite {
 namespace {
 
+void PostRegistered(HWND handle, const wchar_t* name, WPARAM wparam = 0);
+
 // The real window (template 1001) without an installer. A second thread
 // plays the installer thread and the setup: it waits for the window, then
 // runs each step, so observer calls arrive from another thread as they do
@@ -63,8 +65,10 @@ class WindowScript {
       if (handle && ::IsWindowVisible(handle)) break;
       ::Sleep(10);
     }
+    // A hidden window may still be waiting for the flow's end: steps go on
+    // until it is destroyed.
     for (const Step& step : *script->steps_) {
-      if (!::IsWindow(handle) || !::IsWindowVisible(handle)) break;
+      if (!::IsWindow(handle)) break;
       step(*script->window_, handle);
       // Lets the window's thread take what was posted. The last step ends
       // the window, at Wine's pace when a dialog over it must go first.
@@ -74,6 +78,11 @@ class WindowScript {
         if (waited >= 100 && !(::IsWindow(handle) && ::IsWindowVisible(handle))) break;
       }
       script->open_after_->push_back(::IsWindow(handle) && ::IsWindowVisible(handle));
+    }
+    // A case whose window wrongly stays must fail, not hang the suite: the
+    // setup's close message ends the window and any question over it.
+    if (::IsWindow(handle) && ::IsWindowVisible(handle)) {
+      PostRegistered(handle, L"zelmar.lite.close_window");
     }
     return 0;
   }
@@ -87,7 +96,7 @@ class WindowScript {
 
 void Command(HWND handle, int id) { ::SendMessageW(handle, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
-void PostRegistered(HWND handle, const wchar_t* name, WPARAM wparam = 0) {
+void PostRegistered(HWND handle, const wchar_t* name, WPARAM wparam) {
   ::PostMessageW(handle, ::RegisterWindowMessageW(name), wparam, 0);
 }
 
@@ -127,10 +136,16 @@ HWND WaitForDialog(HWND main, int tries = 500) {
   return search.found;
 }
 
-// Presses |button| in the dialog that shows; returns its heading.
+// Presses |button| in the dialog that shows; returns its heading. Every
+// dialog opens in front of the window, owned by it, and has a caption for
+// its taskbar button and screen readers.
 std::wstring AnswerDialog(HWND main, int button) {
   const HWND dialog = WaitForDialog(main);
   if (!dialog) return L"(no dialog)";
+  EXPECT_EQ(::GetWindow(dialog, GW_OWNER), main);
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(dialog, caption, 64);
+  EXPECT_EQ(std::wstring(caption), LoadUiString(444, 1033));
   wchar_t heading[256] = {};
   ::GetDlgItemTextW(dialog, IDC_TITLE, heading, 256);
   ::PostMessageW(dialog, WM_COMMAND, button, 0);
@@ -173,6 +188,14 @@ TEST(MainWindowTest, HowTheWindowEnds) {
     // The question has lost its point, and went.
     EXPECT_EQ(WaitForDialog(h, 1), nullptr);
   };
+  const Step no_question = [](MainWindow&, HWND h) { EXPECT_EQ(WaitForDialog(h, 30), nullptr); };
+  // The elevated copy hides the button from its own process; the window
+  // is not told.
+  const Step elevated_hides_button = [](MainWindow&, HWND h) {
+    ::ShowWindow(::GetDlgItem(h, IDC_PROGRESS_CLOSE_BUTTON), SW_HIDE);
+    ::Sleep(100);
+    EXPECT_EQ(WaitForDialog(h, 1), nullptr);
+  };
   const DistribParamsMap quick_start = {{"first", "1"}, {"def", "1"}, {"stat", "2"}};
   const DistribParamsMap can_cancel = {{"cancel", "1"}};
   struct Case {
@@ -209,17 +232,35 @@ TEST(MainWindowTest, HowTheWindowEnds) {
       {"system close asks on the progress screen", can_cancel,
        {kClickInstall, answered(kSystemClose, IDC_SECOND_BUTTON)}, MainWindow::kSystemClose,
        {true, false}, {410}},
-      {"system close cannot cancel what the distribution does not let cancel", {},
-       {kClickInstall, kSystemClose, kSetupCloses}, 1, {true, true, false}},
+      // Without the close button the window has no other way out: the
+      // system close asks while the installation can be cancelled.
+      {"system close asks without the close button", {},
+       {kClickInstall, answered(kSystemClose, IDC_SECOND_BUTTON)}, MainWindow::kSystemClose,
+       {true, false}, {410}},
+      // Once the setup runs nothing can be cancelled: the window goes at
+      // once and the run ends with the setup.
+      {"system close while the setup runs", {},
+       {kClickInstall, setup_starts, kSystemClose, no_question, kSetupCloses}, 1,
+       {true, true, false, false, false}},
+      {"system close after the elevated copy hid the button", can_cancel,
+       {kClickInstall, elevated_hides_button, kSystemClose, no_question, finished}, 1,
+       {true, true, false, false, false}},
       // The setup's messages end an open question.
       {"setup closes over the question", can_cancel, {kClickInstall, progress_close, kSetupCloses},
        1, {true, true, false}},
       {"setup starts over the question", can_cancel,
-       {kClickInstall, progress_close, setup_starts, kSystemClose, kSetupCloses}, 1,
+       {kClickInstall, progress_close, setup_starts, kSetupCloses}, 1, {true, true, true, false}},
+      {"elevated copy starts the setup over the question", can_cancel,
+       {kClickInstall, progress_close, elevated_hides_button, no_question, kSetupCloses}, 1,
        {true, true, true, true, false}},
-      // Quick start never counts as a click: only the setup or the user end it.
-      {"quick start ignores the flow's reports", quick_start, {finished, failed, kClickInstall,
-       finished, kSetupCloses}, 1, {true, true, true, true, false}},
+      // A finish that comes while the question is open ends both.
+      {"finish over the question", can_cancel, {kClickInstall, progress_close, finished}, 1,
+       {true, true, false}},
+      // Once the progress screen shows, the flow's reports count, in quick
+      // start too.
+      {"quick start ends with the flow", quick_start, {finished}, 1, {false}},
+      {"quick start shows a failure", quick_start, {answered(failed, IDC_SECOND_BUTTON)}, 1,
+       {false}, {418}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,14 +299,55 @@ TEST(MainWindowTest, ProgressScreenShowsEachNewPercentOnce) {
     ::Sleep(100);
     labels.push_back(ControlText(h, IDC_PERCENT_LABEL));
   };
+  const Step look = [&labels](MainWindow&, HWND h) {
+    labels.push_back(ControlText(h, IDC_PERCENT_LABEL));
+  };
   WindowScript script;
   std::vector<bool> open_after;
   // 12 % before the switch is where the bar starts; 30 twice changes the
   // label once; stage 7 is 79 %.
-  EXPECT_EQ(script.Run({report(12), kClickInstall, report(30), report(30), stage, kSetupCloses},
+  EXPECT_EQ(script.Run({report(12), kClickInstall, look, report(30), report(30), stage,
+                        kSetupCloses},
                        &open_after),
             1);
-  EXPECT_EQ(labels, (std::vector<std::wstring>{L"marker", L"30%", L"marker", L"79%"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::wstring>{L"marker", L"12%", L"30%", L"marker", L"79%"}));
+}
+
+// The percent shows with the first report, never as an empty box.
+TEST(MainWindowTest, PercentLabelShowsWithTheFirstPercent) {
+  std::vector<bool> shown;
+  const WindowScript::Step look = [&shown](MainWindow&, HWND h) {
+    shown.push_back(::IsWindowVisible(::GetDlgItem(h, IDC_PERCENT_LABEL)) != FALSE);
+  };
+  const WindowScript::Step report = [](MainWindow& w, HWND) { w.SetProgressPercent(5); };
+  WindowScript script;
+  std::vector<bool> open_after;
+  EXPECT_EQ(script.Run({kClickInstall, look, report, look, kSetupCloses}, &open_after), 1);
+  EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+}
+
+// The Mirra box's wording follows the tag's "disal".
+TEST(MainWindowTest, MirraBoxWording) {
+  const struct {
+    const char* disal;
+    int string_id;
+  } cases[] = {{"1", 416}, {"0", 415}, {nullptr, 415}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.disal ? c.disal : "absent");
+    DistribParamsMap params;
+    if (c.disal) params["disal"] = c.disal;
+    WindowScript script(params);
+    std::vector<bool> open_after;
+    std::wstring text;
+    const WindowScript::Step read = [&text](MainWindow&, HWND h) {
+      wchar_t buffer[256] = {};
+      ::GetDlgItemTextW(h, IDC_MIRRA_CHECK_BOX, buffer, 256);
+      text = buffer;
+    };
+    script.Run({read, kSystemClose}, &open_after);
+    EXPECT_EQ(text, English(c.string_id));
+  }
 }
 
 // The progress screen's own close button shows only where the

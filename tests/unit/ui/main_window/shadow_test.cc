@@ -86,7 +86,9 @@ TEST(MainWindowShadowTest, PopupAroundTheWindow) {
     ASSERT_TRUE(shadow);
     EXPECT_EQ(::GetWindow(shadow, GW_OWNER), window.get());
     EXPECT_EQ(ClassName(shadow), L"Static");
-    EXPECT_EQ(::GetWindowLongPtrW(shadow, GWL_EXSTYLE) & WS_EX_LAYERED, WS_EX_LAYERED);
+    // Only drawn: clicks go through it, and it never takes activation.
+    const LONG_PTR own = WS_EX_LAYERED | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT;
+    EXPECT_EQ(::GetWindowLongPtrW(shadow, GWL_EXSTYLE) & own, own);
     const LONG_PTR style = ::GetWindowLongPtrW(shadow, GWL_STYLE);
     EXPECT_EQ(style & (WS_POPUPWINDOW | WS_VISIBLE), WS_POPUPWINDOW | WS_VISIBLE);
     ExpectWindowRect(shadow, RECT{200 - c.border, 150 - c.border, 500 + c.border,
