@@ -58,6 +58,11 @@ void AccessibleControl::SetAccessibleValue(int percent) {
   ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
 }
 
+void AccessibleControl::SetCheckedState(bool checked) {
+  checked_ = checked ? 1 : 0;
+  ::NotifyWinEvent(EVENT_OBJECT_STATECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
+}
+
 // static
 LRESULT CALLBACK AccessibleControl::WindowProc(HWND window, UINT message, WPARAM wparam,
                                                LPARAM lparam) {
@@ -175,7 +180,16 @@ HRESULT AccessibleControl::get_accRole(VARIANT child, VARIANT* role) {
 
 HRESULT AccessibleControl::get_accState(VARIANT child, VARIANT* state) {
   if (!state) return E_INVALIDARG;
-  return Forward(&IAccessible::get_accState, child, state);
+  const HRESULT result = Forward(&IAccessible::get_accState, child, state);
+  if (!IsSelf(child) || checked_ < 0) return result;
+  // Focus and the like stay the standard object's; pressed is how it
+  // shows a button's check, and is not a check box's.
+  LONG flags = SUCCEEDED(result) && state->vt == VT_I4 ? state->lVal : 0;
+  flags &= ~(STATE_SYSTEM_PRESSED | STATE_SYSTEM_CHECKED);
+  if (checked_ == 1) flags |= STATE_SYSTEM_CHECKED;
+  state->vt = VT_I4;
+  state->lVal = flags;
+  return S_OK;
 }
 
 HRESULT AccessibleControl::get_accHelp(VARIANT child, BSTR* help) {

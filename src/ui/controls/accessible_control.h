@@ -30,6 +30,9 @@ class AccessibleControl : public IAccessible {
   void SetAccessibleInfo(LONG role, const std::wstring& name, const std::wstring& description);
   // The value becomes the percentage text, announced as changed.
   void SetAccessibleValue(int percent);
+  // The control answers as a check box in this state, announced as
+  // changed: the standard object of an owner-drawn button knows none.
+  void SetCheckedState(bool checked);
 
   // IUnknown.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -87,6 +90,8 @@ class AccessibleControl : public IAccessible {
   std::wstring name_;
   std::wstring description_;
   std::wstring value_;
+  // -1 when the control has no checked state of its own.
+  int checked_ = -1;
 };
 
 }  // namespace lite

@@ -36,6 +36,9 @@ ImageCheckBox::ImageCheckBox(int image_id, int high_resolution_image_id, COLORRE
   box_height_ = box_.Height();
   if (unthemed_) {
     ::SetWindowLongPtrW(window, GWL_STYLE, ::GetWindowLongPtrW(window, GWL_STYLE) | BS_OWNERDRAW);
+    accessible_ = std::make_unique<AccessibleControl>(window);
+    accessible_->SetAccessibleInfo(ROLE_SYSTEM_CHECKBUTTON, std::wstring(), std::wstring());
+    accessible_->SetCheckedState(checked);
   }
   if (checked) ::SendMessageW(window, BM_SETCHECK, BST_CHECKED, 0);
 }
@@ -46,7 +49,10 @@ bool ImageCheckBox::IsChecked() const {
 }
 
 void ImageCheckBox::Toggle() {
-  if (unthemed_) checked_ = !checked_;
+  if (!unthemed_) return;
+  checked_ = !checked_;
+  accessible_->SetCheckedState(checked_);
+  ::InvalidateRect(window_, nullptr, FALSE);
 }
 
 bool ImageCheckBox::OnCustomDraw(const NMCUSTOMDRAW& draw) {
@@ -63,6 +69,11 @@ bool ImageCheckBox::OnCustomDraw(const NMCUSTOMDRAW& draw) {
 void ImageCheckBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
   Paint(item.hDC, item.rcItem,
         CheckBoxFrame(item.itemState & ODS_SELECTED, item.itemState & ODS_HOTLIGHT, IsChecked()));
+  // Keyboard cues off (a mouse user) sets no-focus-rectangle.
+  if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT) && focus_rectangle_) {
+    RECT focus = item.rcItem;
+    ::DrawFocusRect(item.hDC, &focus);
+  }
 }
 
 void ImageCheckBox::Paint(HDC dc, const RECT& item, int frame) const {

@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
+
+#include "ui/controls/accessible_control.h"
 #include "ui/graphics/resource_bitmap.h"
 
 namespace lite {
@@ -28,7 +31,9 @@ class ImageCheckBox {
   ImageCheckBox& operator=(const ImageCheckBox&) = delete;
 
   bool IsChecked() const;
-  // Flips the own state (owner-drawn only; a themed box keeps its own).
+  // Flips the own state and repaints (owner-drawn only; a themed box keeps
+  // its own): Windows repaints the released button before the parent hears
+  // of the click, so the box would show the old state.
   void Toggle();
   // Themed: paints in the pre-erase stage; returns whether it painted.
   bool OnCustomDraw(const NMCUSTOMDRAW& draw);
@@ -45,6 +50,9 @@ class ImageCheckBox {
  private:
   void Paint(HDC dc, const RECT& item, int frame) const;
 
+  // Unthemed only: an owner-drawn button is a push button to a screen
+  // reader. Made before anything else subclasses the window.
+  std::unique_ptr<AccessibleControl> accessible_;
   bool focus_rectangle_;
   int margin_;
   COLORREF text_colour_;

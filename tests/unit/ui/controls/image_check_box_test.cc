@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/controls/app_theme.h"
 #include "ui/controls/subclassed_window.h"
@@ -45,6 +46,9 @@ class ClickingParent : public SubclassedWindow {
       return true;
     }
     if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED) return false;
+    // Windows repaints the released button before it reports the click;
+    // Wine does it later, which would hide a box that does not repaint.
+    ::RedrawWindow(box->window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     box->Toggle();
     ++clicks;
     *result = 0;
@@ -99,8 +103,8 @@ TEST_F(ImageCheckBoxTest, OwnerDrawnBoxPaintsThroughItsParent) {
   ImageCheckBox box(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), nullptr, window, ResourceBitmap(), true,
                     255, true);
   parent_.box = &box;
+  // What the screen shows: pending paints only, none forced.
   auto box_colour = [&] {
-    ::InvalidateRect(window, nullptr, TRUE);
     ::UpdateWindow(window);
     TestCanvas canvas(30, 16);
     ScopedGetDc window_dc(window);
@@ -110,6 +114,63 @@ TEST_F(ImageCheckBoxTest, OwnerDrawnBoxPaintsThroughItsParent) {
   EXPECT_EQ(box_colour(), kFrameColours[3]);  // checked
   ::SendMessageW(window, BM_CLICK, 0, 0);
   EXPECT_EQ(box_colour(), kFrameColours[0]);  // unchecked
+  ::SendMessageW(window, BM_CLICK, 0, 0);
+  EXPECT_EQ(box_colour(), kFrameColours[3]);
+  parent_.box = nullptr;
+}
+
+// A keyboard user sees where the focus is, and a screen reader hears a
+// check box with its state, not a push button.
+TEST_F(ImageCheckBoxTest, OwnerDrawnBoxShowsFocusAndAnswersAsACheckBox) {
+  ScopedApplicationThemedForTesting themed(false);
+  ::ShowWindow(parent_window_.get(), SW_SHOWNORMAL);
+  ::SetForegroundWindow(parent_window_.get());
+  ::SendMessageW(parent_window_.get(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS),
+                 0);
+  // Over a picture (20 x 12), as in the window: each paint covers the
+  // whole box.
+  ResourceBitmap background;
+  ASSERT_TRUE(background.Load(IDR_TEST_POSITIONS, 1));
+  const HWND window = CheckBox(RECT{0, 0, 20, 12});
+  const HWND other = CheckBox(RECT{0, 40, 20, 52});
+  ImageCheckBox box(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), nullptr, window, background, true, 255,
+                    true);
+  parent_.box = &box;
+  // The top row, where the focus rectangle runs.
+  auto top_row = [&] {
+    ::UpdateWindow(window);
+    TestCanvas canvas(20, 1);
+    ScopedGetDc window_dc(window);
+    ::BitBlt(canvas.dc(), 0, 0, 20, 1, window_dc.get(), 0, 0, SRCCOPY);
+    std::vector<COLORREF> row;
+    for (int x = 0; x < 20; ++x) row.push_back(canvas.Colour(x, 0));
+    return row;
+  };
+  ::SetFocus(other);
+  const std::vector<COLORREF> unfocused = top_row();
+  ::SetFocus(window);
+  EXPECT_NE(top_row(), unfocused);
+  ::SetFocus(other);
+  EXPECT_EQ(top_row(), unfocused);
+
+  const ScopedComPtr<IAccessible> object = GetObjectAnswer(window);
+  ASSERT_TRUE(object);
+  VARIANT self = {};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role = {};
+  ASSERT_EQ(object->get_accRole(self, &role), S_OK);
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_CHECKBUTTON);
+  auto checked = [&] {
+    VARIANT state = {};
+    EXPECT_EQ(object->get_accState(self, &state), S_OK);
+    return (state.lVal & STATE_SYSTEM_CHECKED) != 0;
+  };
+  EXPECT_TRUE(checked());
+  ::SendMessageW(window, BM_CLICK, 0, 0);
+  EXPECT_FALSE(checked());
+  ::SendMessageW(window, BM_CLICK, 0, 0);
+  EXPECT_TRUE(checked());
   parent_.box = nullptr;
 }
 
