@@ -149,4 +149,41 @@ bool IsValidUTF8(std::string_view utf8) {
   return true;
 }
 
+namespace {
+
+bool IsUnreserved(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  switch (c) {
+    case '!':
+    case '\'':
+    case '(':
+    case ')':
+    case '.':
+    case '_':
+    case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string PercentEscapeUnreserved(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string result;
+  result.reserve(bytes.size() * 3);
+  for (char byte : bytes) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (IsUnreserved(c)) {
+      result.push_back(byte);
+    } else {
+      result.push_back('%');
+      result.push_back(kHex[c >> 4]);
+      result.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return result;
+}
+
 }  // namespace lite

@@ -26,6 +26,10 @@ std::string ToUpperASCII(std::string_view text);
 // above U+10FFFF).
 bool IsValidUTF8(std::string_view utf8);
 
+// Percent-escapes every byte but A-Z a-z 0-9 and ! ' ( ) . _ ~, with
+// upper-case hexadecimal digits: safe as a query value in any address.
+std::string PercentEscapeUnreserved(std::string_view bytes);
+
 }  // namespace lite
 
 #endif  // LITE_BASE_STRING_CONVERSION_H_

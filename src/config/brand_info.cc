@@ -194,7 +194,9 @@ bool BrandInfo::ReadPackageKeys(const std::string& text) {
 }
 
 void BrandInfo::SetInterfaceLanguage(const std::string& language) {
-  interface_language = language;
+  // The code goes into addresses and a folder name: one the installer does
+  // not know is taken as English, which is what its table would show.
+  interface_language = language.empty() || IsKnownLanguageCode(language) ? language : "en";
   language_id = LanguageIdForCode(interface_language);
 }
 

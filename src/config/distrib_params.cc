@@ -148,7 +148,8 @@ std::string BuildDownloadPageUrl(const BrandInfo& brand_info, const DistribParam
   std::string url = std::string("https://") + kBrowserSiteBaseHost + "." + suffix + "/download?";
   for (const auto& [key, value] : params.params()) {
     for (const char* pass : kPassThrough) {
-      if (key == pass) url += key + "=" + value + "&";
+      // Tag values are anyone's text: escaped, they stay one query value.
+      if (key == pass) url += key + "=" + PercentEscapeUnreserved(value) + "&";
     }
   }
   return url + "full=1&code=lite_install_failed";

@@ -23,11 +23,26 @@ std::string LanguageCodeForId(uint32_t language_id) {
   for (const Language& language : kLanguages) {
     if (language.id == language_id) return language.code;
   }
+  // A regional variant reads its primary language's table. Chinese goes by
+  // script: Hong Kong and Macao write traditional characters.
+  const uint32_t primary = PRIMARYLANGID(language_id);
+  const uint32_t sub = SUBLANGID(language_id);
+  if (primary == LANG_CHINESE) {
+    return sub == SUBLANG_CHINESE_HONGKONG || sub == SUBLANG_CHINESE_MACAU ? "zh-TW" : "zh-CN";
+  }
+  if (primary == LANG_PORTUGUESE) return "pt-PT";
+  for (const Language& language : kLanguages) {
+    if (PRIMARYLANGID(language.id) == primary) return language.code;
+  }
   return "en";
 }
 
+std::string UserLanguageCodeFrom(uint32_t display_language, uint32_t /*regional_format*/) {
+  return LanguageCodeForId(display_language);
+}
+
 std::string GetUserLanguageCode() {
-  return LanguageCodeForId(::GetUserDefaultUILanguage());
+  return UserLanguageCodeFrom(::GetUserDefaultUILanguage(), LANGIDFROMLCID(::GetUserDefaultLCID()));
 }
 
 uint32_t LanguageIdForCode(const std::string& code) {
@@ -38,6 +53,13 @@ uint32_t LanguageIdForCode(const std::string& code) {
     if (code == language.code) return language.id;
   }
   return kEnglishLanguageId;
+}
+
+bool IsKnownLanguageCode(const std::string& code) {
+  for (const Language& language : kLanguages) {
+    if (code == language.code) return true;
+  }
+  return false;
 }
 
 }  // namespace lite

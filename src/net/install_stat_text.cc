@@ -10,22 +10,6 @@ void AppendLine(std::wstring_view text, std::wstring* out) {
   out->push_back(L'\n');
 }
 
-bool IsUnreserved(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '!':
-    case '\'':
-    case '(':
-    case ')':
-    case '.':
-    case '_':
-    case '~':
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 std::wstring FormatInstallStatText(const StatisticsParameters& parameters) {
@@ -63,23 +47,6 @@ std::wstring ReplaceVarsSeparators(std::wstring_view text) {
   std::wstring result(text);
   for (wchar_t& c : result) {
     if (c == L',' || c == L'-' || c == L'=') c = L'_';
-  }
-  return result;
-}
-
-std::string PercentEscapeUnreserved(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string result;
-  result.reserve(bytes.size() * 3);
-  for (char byte : bytes) {
-    const unsigned char c = static_cast<unsigned char>(byte);
-    if (IsUnreserved(c)) {
-      result.push_back(byte);
-    } else {
-      result.push_back('%');
-      result.push_back(kHex[c >> 4]);
-      result.push_back(kHex[c & 0x0F]);
-    }
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/string_conversion.h"
 #include "net/statistics_event.h"
 
 // Text forms of the statistics parameters. No Windows headers: the
@@ -25,10 +26,6 @@ StatisticsParameters ParseInstallStatText(std::wstring_view text);
 // A key or value of the request's vars text with its separators ",", "-"
 // and "=" turned into "_".
 std::wstring ReplaceVarsSeparators(std::wstring_view text);
-
-// Percent-escapes every byte but A-Z a-z 0-9 and ! ' ( ) . _ ~, with
-// upper-case hexadecimal digits.
-std::string PercentEscapeUnreserved(std::string_view bytes);
 
 }  // namespace lite
 

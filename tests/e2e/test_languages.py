@@ -32,13 +32,23 @@ def expect_first_screen_in(window, code):
     assert link["text"] == strings[430].split("((")[1].split("))")[0]
 
 
-def test_tag_language_overrides_the_brand(window_run):
-    run = window_run("--distr-info-params=lang=tr")
+@pytest.mark.parametrize("brand, tag, code", [
+    (None, "tr", "tr"),
+    # The ua_ru brand names Russian: the tag's language still wins.
+    ("ua_ru", "tr", "tr"),
+    # A "lang" that is not one of the codes reads English, as an unknown
+    # language does, and never reaches an address.
+    ("ua_ru", "ru/../x", "en"),
+], ids=["no brand language", "over the brand's", "unknown code"])
+def test_tag_language_overrides_the_brand(window_run, wine, brand, tag, code):
+    args = [f"--distr-info-params=lang={tag}"] + ([f"--brand-name={brand}"] if brand else [])
+    run = window_run(*args)
     window = run.dump()
-    run.capture("tag_tr", folder=LANGUAGE_ARTEFACTS)
+    if code == "tr":
+        run.capture(f"tag_tr{'_over_' + brand if brand else ''}", folder=LANGUAGE_ARTEFACTS)
     assert run.close() == 500
-    expect_first_screen_in(window, "tr")
-    assert window["by_id"][1][0]["text"] == "Yükle"
+    expect_first_screen_in(window, code)
+    assert wine.browser_value("lang") == code
 
 
 def test_brand_language_brings_its_pictures(window_run):

@@ -186,7 +186,10 @@ TEST(DistribParamsTest, DownloadPageUrl) {
       {"tb", "banerid=5&stat=1", "/download?banerid=5&full=1&code=lite_install_failed", "com.tr"},
       {"zelmar", "", "/download?full=1&code=lite_install_failed", "ru"},
       {"ua-uk", "lang=uk&zlpartner_id=%20x&partner_id=p", 
-       "/download?lang=uk&partner_id=p&zlpartner_id=%20x&full=1&code=lite_install_failed", "ua"},
+       "/download?lang=uk&partner_id=p&zlpartner_id=%2520x&full=1&code=lite_install_failed", "ua"},
+      // A value is one query value, whatever it holds.
+      {"int", "banerid=<y z>#f?g/h", "/download?banerid=%3Cy%20z%3E%23f%3Fg%2Fh&full=1&code=lite_install_failed",
+       "com"},
       {"int", "custo=1", "/download?custo=1&full=1&code=lite_install_failed", "com"},
       {"ua_uk", "", "/download?full=1&code=lite_install_failed", "ua"},
       {"ua_ru", "lang=ru", "/download?lang=ru&full=1&code=lite_install_failed", "ua"},
