@@ -26,34 +26,44 @@ class ScopedExclusiveLock {
 
 }  // namespace
 
+SlideDownloader::Shared::Shared(const ResourceBitmap& built_in_slide, std::wstring folder_url,
+                                std::unique_ptr<SlideFetcher> fetcher)
+    : folder_url(std::move(folder_url)),
+      decode_factor(ScaleFactor() * 0.5),
+      fetcher(fetcher ? std::move(fetcher) : std::make_unique<DownloaderSlideFetcher>()),
+      images{built_in_slide} {}
+
 SlideDownloader::SlideDownloader(const ResourceBitmap& built_in_slide, std::wstring folder_url,
                                  std::unique_ptr<SlideFetcher> fetcher)
-    : folder_url_(std::move(folder_url)),
-      decode_factor_(ScaleFactor() * 0.5),
-      fetcher_(fetcher ? std::move(fetcher) : std::make_unique<DownloaderSlideFetcher>()),
-      images_{built_in_slide} {
+    : shared_(std::make_shared<Shared>(built_in_slide, std::move(folder_url), std::move(fetcher))) {
+  auto* thread_share = new std::shared_ptr<Shared>(shared_);
   thread_.reset(reinterpret_cast<HANDLE>(
-      ::_beginthreadex(nullptr, 0, &SlideDownloader::ThreadMain, this, 0, nullptr)));
+      ::_beginthreadex(nullptr, 0, &SlideDownloader::ThreadMain, thread_share, 0, nullptr)));
   if (!thread_) {
-    running_.store(false);
+    delete thread_share;
+    shared_->running.store(false);
     PLOG(ERROR, "SlideDownloader") << "Failed to create the slide download thread";
   }
 }
 
 SlideDownloader::~SlideDownloader() {
-  running_.store(false);
-  if (thread_) ::WaitForSingleObject(thread_.get(), INFINITE);
+  shared_->running.store(false);
+  if (thread_ && ::WaitForSingleObject(thread_.get(), kStopWaitMs) == WAIT_TIMEOUT) {
+    LOG(WARNING, "~SlideDownloader") << "The slide download did not stop in time; it ends alone";
+  }
 }
 
 ResourceBitmap SlideDownloader::ImageAt(size_t index) const {
-  ScopedExclusiveLock hold(&list_lock_);
-  if (images_.empty()) return ResourceBitmap();
-  return images_[index % images_.size()];
+  ScopedExclusiveLock hold(&shared_->list_lock);
+  if (shared_->images.empty()) return ResourceBitmap();
+  return shared_->images[index % shared_->images.size()];
 }
 
-size_t SlideDownloader::Count() const {
-  ScopedExclusiveLock hold(&list_lock_);
-  return images_.size();
+size_t SlideDownloader::Count() const { return shared_->Count(); }
+
+size_t SlideDownloader::Shared::Count() const {
+  ScopedExclusiveLock hold(&list_lock);
+  return images.size();
 }
 
 // static
@@ -63,18 +73,19 @@ std::wstring SlideDownloader::SlideFileName(size_t count) {
 }
 
 // static
-unsigned __stdcall SlideDownloader::ThreadMain(void* self) {
-  auto* downloader = static_cast<SlideDownloader*>(self);
+unsigned __stdcall SlideDownloader::ThreadMain(void* shared) {
+  const std::unique_ptr<std::shared_ptr<Shared>> own(static_cast<std::shared_ptr<Shared>*>(shared));
+  Shared* state = own->get();
   // GDI+ decodes up to 99 server pictures here: running out of memory ends
   // the slideshow's growth, not the process. The slides so far stay.
-  RunAtThreadBoundary("SlideDownloader::ThreadMain", [downloader] { downloader->Run(); });
-  downloader->running_.store(false);
+  RunAtThreadBoundary("SlideDownloader::ThreadMain", [state] { state->Run(); });
+  state->running.store(false);
   return 0;
 }
 
-void SlideDownloader::Run() {
+void SlideDownloader::Shared::Run() {
   int failures = 0;
-  while (running_.load()) {
+  while (running.load()) {
     const size_t count = Count();
     // A server that answers every number would otherwise fill the memory.
     if (count >= kMaxSlideNumber) break;
@@ -84,17 +95,19 @@ void SlideDownloader::Run() {
       break;
     }
   }
-  running_.store(false);
+  running.store(false);
 }
 
-bool SlideDownloader::DownloadNextSlide(size_t count) {
-  const std::wstring url = folder_url_ + L"x2/" + SlideFileName(count);
+bool SlideDownloader::Shared::DownloadNextSlide(size_t count) {
+  const std::wstring url = folder_url + L"x2/" + SlideFileName(count);
   std::string body;
-  if (!fetcher_->Fetch(url, running_, &body)) return false;
+  if (!fetcher->Fetch(url, running, &body)) return false;
+  // Stopped meanwhile: the graphics runtime may be going with the window.
+  if (!running.load()) return false;
   ScopedComPtr<IStream> stream(::SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()),
                                                    static_cast<UINT>(body.size())));
   ResourceBitmap image;
-  if (!stream || !image.Load(stream.get(), decode_factor_)) {
+  if (!stream || !image.Load(stream.get(), decode_factor)) {
     PLOG(ERROR, "DownloadImage")
         << "Failed to load a background slide bitmap from data downloaded from " << url;
     return false;
@@ -102,8 +115,8 @@ bool SlideDownloader::DownloadNextSlide(size_t count) {
   // Kept for as long as the window lives, so only with the pixels the
   // screen shows: a quarter of the server's at scale 1.
   const ResourceBitmap reduced = image.Reduced();
-  ScopedExclusiveLock hold(&list_lock_);
-  images_.push_back(reduced);
+  ScopedExclusiveLock hold(&list_lock);
+  images.push_back(reduced);
   return true;
 }
 

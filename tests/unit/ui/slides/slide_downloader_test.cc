@@ -283,5 +283,44 @@ TEST_F(SlideDownloaderTest, DestructionStopsTheFetchInProgress) {
   EXPECT_EQ(calls, 1);
 }
 
+// A fetch stalled in the network, which does not look at the flag.
+class StalledFetcher : public SlideFetcher {
+ public:
+  StalledFetcher(HANDLE entered, HANDLE release, HANDLE returned)
+      : entered_(entered), release_(release), returned_(returned) {}
+  bool Fetch(const std::wstring&, const std::atomic<bool>&, std::string* body) override {
+    ::SetEvent(entered_);
+    ::WaitForSingleObject(release_, kStuckMs);
+    *body = "bytes that came too late";
+    ::SetEvent(returned_);
+    return true;
+  }
+
+ private:
+  HANDLE entered_;
+  HANDLE release_;
+  HANDLE returned_;
+};
+
+// The window's end does not wait for a stalled fetch: the downloader goes
+// while the fetch still hangs, and the thread finishes alone afterwards.
+TEST_F(SlideDownloaderTest, DestructionDoesNotWaitForAStalledFetch) {
+  ScopedLogCapture log;
+  ScopedHandle entered(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ScopedHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ScopedHandle returned(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  auto slides = std::make_unique<SlideDownloader>(
+      built_in_, kFolder,
+      std::make_unique<StalledFetcher>(entered.get(), release.get(), returned.get()));
+  ASSERT_EQ(::WaitForSingleObject(entered.get(), kStuckMs), WAIT_OBJECT_0);
+  slides.reset();
+  EXPECT_EQ(::WaitForSingleObject(returned.get(), 0), WAIT_TIMEOUT) << "the fetch was waited for";
+  EXPECT_TRUE(log.Contains(LOG_WARNING, "~SlideDownloader",
+                           "The slide download did not stop in time; it ends alone"))
+      << log.Dump();
+  ::SetEvent(release.get());
+  EXPECT_EQ(::WaitForSingleObject(returned.get(), kStuckMs), WAIT_OBJECT_0);
+}
+
 }  // namespace
 }  // namespace lite
