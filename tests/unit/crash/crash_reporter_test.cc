@@ -1,6 +1,9 @@
 #include "crash/crash_reporter.h"
 
+#include <winsock2.h>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/file_util.h"
@@ -153,6 +156,79 @@ TEST(CrashReporterTest, FailedUploadKeepsTheDumpAndDiscardsTheReservedKey) {
   }
   EXPECT_TRUE(logged_call) << log.Dump();
   EXPECT_TRUE(FileExists(reporter.dump_path()));
+  ::DeleteFileW(reporter.dump_path().c_str());
+}
+
+// A one-request HTTP service on loopback: reads a request to its end (the
+// chunked body's last chunk, or a quiet second) and answers |status|.
+class OneReplyServer {
+ public:
+  explicit OneReplyServer(int status) {
+    WSADATA data;
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof(address);
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, status] { Serve(status); });
+  }
+  ~OneReplyServer() {
+    ::closesocket(listener_);
+    if (thread_.joinable()) thread_.join();
+    ::WSACleanup();
+  }
+
+  bool listening() const { return port_ != 0; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // What the client sent; read after the upload.
+  const std::string& request() const { return request_; }
+
+ private:
+  void Serve(int status) {
+    const SOCKET client = ::accept(listener_, nullptr, nullptr);
+    if (client == INVALID_SOCKET) return;
+    DWORD quiet_ms = 1000;
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&quiet_ms),
+                 sizeof(quiet_ms));
+    char buffer[4096];
+    for (;;) {
+      const int got = ::recv(client, buffer, sizeof(buffer), 0);
+      if (got <= 0) break;
+      request_.append(buffer, static_cast<size_t>(got));
+      if (request_.size() >= 5 && request_.compare(request_.size() - 5, 5, "0\r\n\r\n") == 0) {
+        break;
+      }
+    }
+    const std::string reply = "HTTP/1.1 " + std::to_string(status) +
+                              " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+    ::send(client, reply.data(), static_cast<int>(reply.size()), 0);
+    ::shutdown(client, SD_BOTH);
+    ::closesocket(client);
+  }
+
+  SOCKET listener_ = INVALID_SOCKET;
+  int port_ = 0;
+  std::thread thread_;
+  std::string request_;
+};
+
+// A report the service took is not sent again: its dump goes.
+TEST(CrashReporterTest, SuccessfulUploadRemovesTheDump) {
+  OneReplyServer server(200);
+  ASSERT_TRUE(server.listening());
+  CrashReporter reporter(server.origin());
+  reporter.SetAnnotation("prod", "lite_installer_test");
+  ASSERT_TRUE(WriteTestDump(&reporter));
+  EXPECT_TRUE(reporter.SendReport());
+  EXPECT_FALSE(FileExists(reporter.dump_path()));
+  EXPECT_EQ(server.request().rfind("POST ", 0), 0u) << server.request().substr(0, 200);
   ::DeleteFileW(reporter.dump_path().c_str());
 }
 

@@ -140,6 +140,8 @@ TEST_F(ElevationTest, WhenTheRestartIsNeeded) {
     const char* line;
   } cases[] = {
       {"administrator", true, 10, false, L"", true, nullptr},
+      // 6.1: the oldest system the prompt is asked on in practice.
+      {"Windows 7", true, 6, false, L"", true, nullptr},
       {"standard user", false, 10, false, L"", false, "User is not in admin group."},
       {"before Vista", true, 5, false, L"", false,
        "Windows version is not suitable for elevated restart."},
