@@ -170,8 +170,8 @@ def test_install_passes_the_options_chosen_on_the_first_screen(window_run, wine,
 
 
 def test_quick_start_installs_without_a_click(window_run, wine, installable_setup):
-    run = window_run("--distr-info-params=first=1&def=1&stat=2", "--test-setup-exit-code=7")
-    assert run.wait() == 7
+    run = window_run("--distr-info-params=first=1&def=1&stat=2", "--test-setup-exit-code=3")
+    assert run.wait() == 3
     line = setup_record(wine)["command_line"]
     assert "--make-browser-default-after-import" in line and "--send-statistics" not in line
     assert not any("clicked_button" in e for e in dialog_events(installable_setup))
@@ -247,6 +247,22 @@ def test_keyboard_walks_the_first_screen_and_installs(window_run, wine):
     assert run.wait() == 0
     line = setup_record(wine)["command_line"]
     assert "--send-statistics" not in line and "--make-browser-default-after-import" in line
+
+
+@pytest.mark.parametrize("layout_type", [0, 1, 4, 5])
+def test_tab_lands_only_on_what_can_be_seen(window_run, layout_type):
+    run = window_run(f"--distr-info-params={LAYOUTS[layout_type][0]}")
+    walk = []
+    for _ in range(8):
+        window = run.dump()
+        control = window["by_id"][window["focus"]][0]
+        left, top, right, bottom = control["rect"]
+        assert control["visible"] and right > left and bottom > top, (walk, control)
+        walk.append(window["focus"])
+        run.keys("TAB")
+    # Round and back to Install.
+    assert walk[0] == 1 and walk.count(1) >= 2, walk
+    assert run.close() == 500
 
 
 def test_arrows_move_between_install_and_the_licence_link(window_run):
