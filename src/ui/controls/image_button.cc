@@ -29,6 +29,11 @@ ImageButton::ImageButton(int image_id, int high_resolution_image_id, COLORREF te
 
 ImageButton::~ImageButton() = default;
 
+// static
+bool ImageButton::FocusCuesShown(HWND control) {
+  return (::SendMessageW(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+}
+
 SIZE ImageButton::Size() const {
   return SIZE{face_.Width() / kFrameCount, face_.Height()};
 }

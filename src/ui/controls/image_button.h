@@ -43,6 +43,10 @@ class ImageButton {
   void SetTextLayout(const RECT& insets, POINT pressed_offset);
   // Set by the parent when keyboard cues are on; the button never changes it.
   void set_show_focus(bool show) { show_focus_ = show; }
+  // Whether |control|'s window shows focus cues (the user has used the
+  // keyboard), from its UI state. Custom draw's CDIS_SHOWKEYBOARDCUES is no
+  // guide: buttons set it the other way round, and Wine not at all.
+  static bool FocusCuesShown(HWND control);
   bool show_focus() const { return show_focus_; }
 
   HWND window() const { return window_; }

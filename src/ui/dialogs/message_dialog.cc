@@ -153,7 +153,7 @@ LRESULT MessageDialog::OnCustomDraw(const NMCUSTOMDRAW& draw) {
   }
   if (!button) return 0;
   // A keyboard user sees where the focus is; a mouse user gets no frame.
-  button->set_show_focus((draw.uItemState & CDIS_SHOWKEYBOARDCUES) != 0);
+  button->set_show_focus(ImageButton::FocusCuesShown(draw.hdr.hwndFrom));
   button->OnCustomDraw(draw, kFocusInset);
   return CDRF_SKIPDEFAULT;
 }

@@ -373,7 +373,7 @@ LRESULT MainWindow::OnCustomDraw(const NMCUSTOMDRAW& draw) {
     }
     case IDC_PROGRESS_CLOSE_BUTTON:
       if (!progress_close_button_) return 0;
-      progress_close_button_->set_show_focus((draw.uItemState & CDIS_SHOWKEYBOARDCUES) != 0);
+      progress_close_button_->set_show_focus(ImageButton::FocusCuesShown(draw.hdr.hwndFrom));
       progress_close_button_->OnCustomDraw(draw, 2);
       return CDRF_SKIPDEFAULT;
     case IDC_DEFAULT_CHECK_BOX:

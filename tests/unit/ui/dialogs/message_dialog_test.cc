@@ -528,11 +528,13 @@ void ExpectButtonsPaintThemselves(HWND dialog) {
     const bool painted = canvas.Colour(canvas.width() / 10, canvas.height() / 2) != RGB(1, 2, 3);
     EXPECT_EQ(painted, c.answer == CDRF_SKIPDEFAULT);
   }
-  // The focused button shows a focus frame when keyboard cues are on, and
-  // only then.
+  // The focused button shows a focus frame while the dialog's focus cues
+  // are on (the user has used the keyboard), and only then.
   for (int id : {IDC_FIRST_BUTTON, IDC_SECOND_BUTTON}) {
     SCOPED_TRACE(id);
-    auto pixels = [&](UINT state) {
+    auto pixels = [&](UINT state, bool cues) {
+      ::SendMessageW(dialog, WM_UPDATEUISTATE,
+                     MAKEWPARAM(cues ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS), 0);
       TestCanvas canvas(Scale(120), Scale(28));
       NMCUSTOMDRAW draw = CustomDraw(::GetDlgItem(dialog, id), canvas.dc(),
                                      RECT{0, 0, canvas.width(), canvas.height()}, state);
@@ -543,9 +545,15 @@ void ExpectButtonsPaintThemselves(HWND dialog) {
       }
       return all;
     };
-    const std::vector<uint32_t> plain = pixels(CDIS_SHOWKEYBOARDCUES);
-    EXPECT_EQ(pixels(CDIS_FOCUS), plain);
-    EXPECT_NE(pixels(CDIS_FOCUS | CDIS_SHOWKEYBOARDCUES), plain);
+    const std::vector<uint32_t> plain = pixels(0, true);
+    EXPECT_NE(pixels(CDIS_FOCUS, true), plain);
+    const std::vector<uint32_t> hidden = pixels(CDIS_FOCUS, false);
+    // Wine keeps no UI state (WM_QUERYUISTATE answers 0 whatever was set):
+    // there the cues are always on, and a mouse user's case cannot be seen.
+    if (::SendMessageW(::GetDlgItem(dialog, id), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) {
+      EXPECT_EQ(hidden, plain);
+    }
+    ::SendMessageW(dialog, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   }
 }
 
