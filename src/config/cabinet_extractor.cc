@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/system_function.h"
 #include "base/system_library.h"
 #include "config/cabinet_reader.h"
 #include "system/guarded_call.h"
@@ -32,12 +33,9 @@ const CabinetLibrary& Library() {
     CabinetLibrary result;
     result.module = LoadSystemLibrary(L"cabinet.dll");
     if (!result.module) return result;
-    result.create = reinterpret_cast<decltype(&::FDICreate)>(
-        reinterpret_cast<void*>(::GetProcAddress(result.module, "FDICreate")));
-    result.destroy = reinterpret_cast<decltype(&::FDIDestroy)>(
-        reinterpret_cast<void*>(::GetProcAddress(result.module, "FDIDestroy")));
-    result.copy = reinterpret_cast<decltype(&::FDICopy)>(
-        reinterpret_cast<void*>(::GetProcAddress(result.module, "FDICopy")));
+    result.create = LITE_SYSTEM_FUNCTION(result.module, FDICreate);
+    result.destroy = LITE_SYSTEM_FUNCTION(result.module, FDIDestroy);
+    result.copy = LITE_SYSTEM_FUNCTION(result.module, FDICopy);
     return result;
   }();
   return library;

@@ -9,6 +9,7 @@
 #include "base/file_util.h"
 #include "base/scoped_handle.h"
 #include "base/string_conversion.h"
+#include "base/system_function.h"
 #include "base/system_library.h"
 #include "config/service_hosts.h"
 #include "config/user_id.h"
@@ -31,11 +32,6 @@ constexpr double kUploadTimeoutSeconds = 20;
 constexpr size_t kMaxReplySize = 64 * 1024;
 constexpr size_t kMinidumpHeaderSize = 32;
 constexpr size_t kDirectoryEntrySize = 12;
-
-using MiniDumpWriteDumpFunction = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
-                                                PMINIDUMP_EXCEPTION_INFORMATION,
-                                                PMINIDUMP_USER_STREAM_INFORMATION,
-                                                PMINIDUMP_CALLBACK_INFORMATION);
 
 CrashReporter* g_crash_reporter = nullptr;
 // The thread that handles a crash; a second crashing thread waits for the
@@ -64,7 +60,7 @@ CrashReporter::CrashReporter(std::string upload_origin)
   dump_path_ = GetTempFolder() + L"\\" + UTF8ToWide(GuidText(report_id_)) + L".dmp";
 
   dbghelp_ = LoadSystemLibrary(L"dbghelp.dll");
-  if (dbghelp_) write_dump_ = ::GetProcAddress(dbghelp_, "MiniDumpWriteDump");
+  write_dump_ = LITE_SYSTEM_FUNCTION(dbghelp_, MiniDumpWriteDump);
   if (!write_dump_) return;
   g_crash_reporter = this;
   previous_filter_ = ::SetUnhandledExceptionFilter(&CrashReporter::UnhandledExceptionFilter);
@@ -177,9 +173,7 @@ bool CrashReporter::WriteMinidump(EXCEPTION_POINTERS* exception_pointers) {
   exception.ExceptionPointers = exception_pointers;
   exception.ClientPointers = FALSE;
 
-  const auto write_dump =
-      reinterpret_cast<MiniDumpWriteDumpFunction>(reinterpret_cast<void*>(write_dump_));
-  if (!write_dump(::GetCurrentProcess(), ::GetCurrentProcessId(), file.get(),
+  if (!write_dump_(::GetCurrentProcess(), ::GetCurrentProcessId(), file.get(),
                   MiniDumpWithIndirectlyReferencedMemory,
                   exception_pointers ? &exception : nullptr, &user_streams, nullptr)) {
     PLOG(ERROR, "WriteMinidump") << "MiniDumpWriteDump";

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <dbghelp.h>
+
 #include <string>
 
 #include "crash/annotation_stream.h"
@@ -68,7 +70,7 @@ class CrashReporter {
 
   const std::string upload_origin_;
   std::wstring dump_path_;
-  FARPROC write_dump_ = nullptr;
+  decltype(::MiniDumpWriteDump)* write_dump_ = nullptr;
   HMODULE dbghelp_ = nullptr;
   bool upload_ = true;
   bool gzip_ = true;

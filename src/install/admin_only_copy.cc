@@ -8,6 +8,7 @@
 #include "base/file_util.h"
 #include "base/random_hex.h"
 #include "base/scoped_handle.h"
+#include "base/system_function.h"
 #include "logging/log_record.h"
 #include "system/platform_queries.h"
 
@@ -20,7 +21,6 @@ constexpr char kFunction[] = "AdminOnlyCopy";
 constexpr wchar_t kAdminOnlyAccess[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 constexpr DWORD kCopyBlock = 64 * 1024;
 
-using GetFinalPathNameByHandleFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {
   return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
@@ -30,7 +30,7 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
 // Where |file| really is, as a DOS path; empty when the system cannot say
 // (before Vista the call does not exist).
 std::wstring FinalPath(HANDLE file) {
-  const auto get_final_path = reinterpret_cast<GetFinalPathNameByHandleFn>(
+  const auto get_final_path = AsSystemFunction<decltype(::GetFinalPathNameByHandleW)>(
       Platform().GetKernel32Proc("GetFinalPathNameByHandleW"));
   if (!get_final_path) return std::wstring();
   std::vector<wchar_t> buffer(kMaxLongPathChars);

@@ -1,13 +1,10 @@
 #include "system/association_shell.h"
 
+#include "base/system_function.h"
 #include "base/system_library.h"
 
 namespace lite {
 namespace {
-
-using CreateAssociationRegistrationFn = HRESULT(WINAPI*)(REFIID, void**);
-using EnumHandlersForProtocolFn = HRESULT(WINAPI*)(PCWSTR, REFIID, void**);
-using EnumHandlersFn = HRESULT(WINAPI*)(PCWSTR, ASSOC_FILTER, IEnumAssocHandlers**);
 
 // {973810AE-9599-4B88-9E4D-6EE98C9552DA}
 constexpr IID kIEnumAssocHandlers = {
@@ -17,17 +14,12 @@ const HRESULT kProcNotFound = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
 
 // shell32 stays loaded for the life of the process: the objects it hands
 // out run its code.
-FARPROC Shell32Proc(const char* name) {
+HMODULE Shell32() {
   static HMODULE shell32 = [] {
     HMODULE module = ::GetModuleHandleW(L"shell32.dll");
     return module ? module : LoadSystemLibrary(L"shell32.dll");
   }();
-  return shell32 ? ::GetProcAddress(shell32, name) : nullptr;
-}
-
-template <typename Fn>
-Fn LookUp(const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(Shell32Proc(name)));
+  return shell32;
 }
 
 }  // namespace
@@ -37,7 +29,7 @@ AssociationShell::~AssociationShell() = default;
 HRESULT AssociationShell::CreateAssociationRegistration(const IID& iid, IUnknown** registration) {
   *registration = nullptr;
   static const auto create =
-      LookUp<CreateAssociationRegistrationFn>("SHCreateAssociationRegistration");
+      LITE_SYSTEM_FUNCTION(Shell32(), SHCreateAssociationRegistration);
   if (!create) return kProcNotFound;
   return create(iid, reinterpret_cast<void**>(registration));
 }
@@ -46,7 +38,7 @@ HRESULT AssociationShell::EnumHandlersForProtocol(const wchar_t* protocol,
                                                   IEnumAssocHandlers** handlers) {
   *handlers = nullptr;
   static const auto enum_handlers =
-      LookUp<EnumHandlersForProtocolFn>("SHAssocEnumHandlersForProtocolByApplication");
+      LITE_SYSTEM_FUNCTION(Shell32(), SHAssocEnumHandlersForProtocolByApplication);
   if (!enum_handlers) return kProcNotFound;
   return enum_handlers(protocol, kIEnumAssocHandlers, reinterpret_cast<void**>(handlers));
 }
@@ -54,7 +46,7 @@ HRESULT AssociationShell::EnumHandlersForProtocol(const wchar_t* protocol,
 HRESULT AssociationShell::EnumHandlersForExtension(const wchar_t* extension,
                                                    IEnumAssocHandlers** handlers) {
   *handlers = nullptr;
-  static const auto enum_handlers = LookUp<EnumHandlersFn>("SHAssocEnumHandlers");
+  static const auto enum_handlers = LITE_SYSTEM_FUNCTION(Shell32(), SHAssocEnumHandlers);
   if (!enum_handlers) return kProcNotFound;
   return enum_handlers(extension, ASSOC_FILTER_NONE, handlers);
 }

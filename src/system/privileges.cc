@@ -1,5 +1,8 @@
 #include "system/privileges.h"
 
+#include <shlobj.h>
+
+#include "base/system_function.h"
 #include "logging/log_record.h"
 
 namespace lite {
@@ -51,9 +54,8 @@ bool IsUserAnAdminGroup(HANDLE process) {
 }
 
 bool IsUserAnAdmin() {
-  using IsUserAnAdminFn = BOOL(WINAPI*)();
-  const auto is_admin = reinterpret_cast<IsUserAnAdminFn>(reinterpret_cast<void*>(::GetProcAddress(
-      ::GetModuleHandleW(L"shell32.dll"), MAKEINTRESOURCEA(kIsUserAnAdminOrdinal))));
+  const auto is_admin = GetSystemFunction<decltype(::IsUserAnAdmin)>(
+      ::GetModuleHandleW(L"shell32.dll"), MAKEINTRESOURCEA(kIsUserAnAdminOrdinal));
   return is_admin && is_admin() != FALSE;
 }
 

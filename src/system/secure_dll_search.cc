@@ -6,6 +6,7 @@
 
 #include "base/file_util.h"
 #include "base/scoped_handle.h"
+#include "base/system_function.h"
 #include "process/installer_command_line.h"
 #include "process/switches.h"
 #include "system/platform_queries.h"
@@ -13,8 +14,6 @@
 namespace lite {
 namespace {
 
-using SetSearchPathModeFn = BOOL(WINAPI*)(DWORD);
-using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
 
 constexpr DWORD kSafeSearchPermanent = 0x8001;  // SAFE_SEARCHMODE | PERMANENT
 constexpr DWORD kSearchSystem32 = 0x800;        // LOAD_LIBRARY_SEARCH_SYSTEM32
@@ -99,9 +98,9 @@ int SetUpSecureDllSearch(const InstallerCommandLine& command_line, int* exit_cod
   *exit_code = 0;
   ::SetDllDirectoryW(L"");
 
-  auto set_search_path_mode =
-      reinterpret_cast<SetSearchPathModeFn>(Platform().GetKernel32Proc("SetSearchPathMode"));
-  auto set_default_dll_directories = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+  const auto set_search_path_mode =
+      AsSystemFunction<decltype(::SetSearchPathMode)>(Platform().GetKernel32Proc("SetSearchPathMode"));
+  const auto set_default_dll_directories = AsSystemFunction<decltype(::SetDefaultDllDirectories)>(
       Platform().GetKernel32Proc("SetDefaultDllDirectories"));
   if (set_search_path_mode && set_default_dll_directories) {
     return set_search_path_mode(kSafeSearchPermanent) &&

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <wintrust.h>
 
+#include <cstddef>
+
 // The toolchain's wintrust.h ends WINTRUST_DATA at dwUIContext and lacks
 // the signature settings that select one of several nested signatures;
 // these are their documented layouts.
@@ -31,6 +33,11 @@ struct WintrustDataWithSettings {
 
 static_assert(sizeof(WintrustDataWithSettings) == (sizeof(void*) == 4 ? 52 : 88), "the system checks the structure size");
 static_assert(sizeof(WINTRUST_SIGNATURE_SETTINGS) == (sizeof(void*) == 4 ? 24 : 32), "the system checks the structure size");
+// Where the system reads the pointers, on either architecture.
+static_assert(offsetof(WintrustDataWithSettings, pSignatureSettings) == (sizeof(void*) == 4 ? 48 : 80),
+              "documented offset");
+static_assert(offsetof(WINTRUST_SIGNATURE_SETTINGS, pCryptoPolicy) == (sizeof(void*) == 4 ? 20 : 24),
+              "documented offset");
 
 }  // namespace lite
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/system_function.h"
 #include "config/brand_info.h"
 #include "install/installer.h"
 #include "logging/log_record.h"
@@ -267,22 +268,16 @@ BOOL MainWindow::OnInitDialog() {
 }
 
 void MainWindow::AllowRegisteredMessages() {
-  using FilterEx = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
-  using Filter = BOOL(WINAPI*)(UINT, DWORD);
   const WindowsVersion version = Platform().GetWindowsVersion();
   const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
   const UINT messages[] = {import_progress_message_, close_window_message_,
                            install_progress_message_, higher_version_message_};
   if (version.major > 6 || (version.major == 6 && version.minor >= 1)) {
-    const auto filter =
-        reinterpret_cast<FilterEx>(reinterpret_cast<void*>(
-        ::GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
+    const auto filter = LITE_SYSTEM_FUNCTION(user32, ChangeWindowMessageFilterEx);
     if (!filter) return;
     for (UINT message : messages) filter(window(), message, 1 /* MSGFLT_ALLOW */, nullptr);
   } else if (version.major == 6) {
-    const auto filter =
-        reinterpret_cast<Filter>(
-        reinterpret_cast<void*>(::GetProcAddress(user32, "ChangeWindowMessageFilter")));
+    const auto filter = LITE_SYSTEM_FUNCTION(user32, ChangeWindowMessageFilter);
     if (!filter) return;
     for (UINT message : messages) filter(message, 1 /* MSGFLT_ADD */);
   }
