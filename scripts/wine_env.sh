@@ -23,6 +23,9 @@ lite_i386_emulated() { [ -e /proc/sys/fs/binfmt_misc/lite-i386-exec ]; }
 # qemu's default 32-bit processor lacks instructions Wine's libraries take
 # for granted (a silent installation ended with an illegal instruction).
 lite_i386_emulated && export QEMU_CPU="${QEMU_CPU:-max}"
+# Tests that crash on purpose expect the code qemu's page faults arrive
+# with (tests/common/no_access_page.h).
+lite_i386_emulated && export LITE_I386_EMULATED=1
 
 # The faces the window names, mapped to the fonts set-up installs
 # (wine_fonts.reg says why).

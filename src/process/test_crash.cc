@@ -1,6 +1,8 @@
 #include "process/test_crash.h"
 
 #if defined(LITE_TEST_HOOKS)
+#include <windows.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -19,10 +21,11 @@ void CrashIfAskedForTesting(const char* where) {
   std::unique_ptr<volatile char[]> working_set(new volatile char[mib << 20]);
   for (size_t i = 0; i < (mib << 20); i += 4096) working_set[i] = 1;
   LOG(INFO, "CrashIfAskedForTesting") << "Crashing on purpose: " << where;
-  // Through a volatile address, so that the compiler cannot see the null
-  // pointer and emit a trap instead of the write.
-  volatile uintptr_t address = 0;
-  *reinterpret_cast<volatile int*>(address) = 1;
+  // A page without access rather than the null page, which qemu's
+  // user-mode emulator leaves writable.
+  volatile int* page = static_cast<volatile int*>(
+      ::VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS));
+  *page = 1;
 }
 
 }  // namespace lite

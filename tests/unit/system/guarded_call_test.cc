@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "no_access_page.h"
+
 // Delayed imports of DLLs or functions that do not exist (see the .def files
 // next to this test): every call through them raises a real delay-load
 // exception.
@@ -37,8 +39,8 @@ void* ExceptionListHead() {
 #endif
 }
 
-int ReadNull() {
-  return *static_cast<volatile int*>(nullptr);
+int ReadNoAccessPage() {
+  return *NoAccessAddress();
 }
 
 int CallMissingFunction() { return MissingFunction(1); }
@@ -61,10 +63,12 @@ struct FaultCase {
   uint32_t code;
   const char* dll_name;
   const char* proc_name;
-  const char* description;
+  std::string description;
 };
 
-const FaultCase kFaultCases[] = {
+std::vector<FaultCase> FaultCases() {
+  const uint32_t page_fault = PageFaultCode();
+  return {
     {"delay-load by name", &CallMissingFunction, kDelayLoadFailureCode,
      "lite_missing_module.dll", "MissingFunction",
      "Exception with code=3228369022dll_name=lite_missing_module.dllproc_name=MissingFunction"},
@@ -77,15 +81,17 @@ const FaultCase kFaultCases[] = {
     // Other codes carry no names, even when delay-load information exists.
     {"delay-load procedure missing", &CallMissingProc, kDelayLoadProcNotFound, "", "",
      "Exception with code=3228369023"},
-    {"access violation", &ReadNull, kAccessViolation, "", "", "Exception with code=3221225477"},
+    {"page fault", &ReadNoAccessPage, page_fault, "", "",
+     "Exception with code=" + std::to_string(page_fault)},
     {"raised by the callee", &RaiseApplicationException, kApplicationException, "", "",
      "Exception with code=3758101044"},
     {"delay-load code without information", &RaiseBareDelayLoadCode, kDelayLoadFailureCode, "",
      "", "Exception with code=3228369022"},
-};
+  };
+}
 
 TEST(GuardedCallTest, EscapingExceptionsAreCaughtAndDescribed) {
-  for (const FaultCase& c : kFaultCases) {
+  for (const FaultCase& c : FaultCases()) {
     SCOPED_TRACE(c.name);
     void* const head_before = ExceptionListHead();
     GuardedCallFault fault{0, "stale", "stale"};
@@ -115,11 +121,11 @@ TEST(GuardedCallTest, NormalCallKeepsItsResultAndResetsTheFault) {
   ::CloseHandle(event);
   EXPECT_EQ(nullptr, GuardedCall(
                          [] {
-                           ReadNull();
+                           ReadNoAccessPage();
                            return ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
                          },
                          HANDLE(nullptr), &fault));
-  EXPECT_EQ(kAccessViolation, fault.code);
+  EXPECT_EQ(PageFaultCode(), fault.code);
 }
 
 TEST(GuardedCallTest, RunGuardedPassesContextAndReportsCompletion) {
@@ -131,12 +137,12 @@ TEST(GuardedCallTest, RunGuardedPassesContextAndReportsCompletion) {
   EXPECT_FALSE(RunGuarded(
       [](void* context) {
         ++*static_cast<int*>(context);
-        ReadNull();
+        ReadNoAccessPage();
         ++*static_cast<int*>(context);
       },
       &calls, &fault));
   EXPECT_EQ(2, calls);  // nothing after the fault ran
-  EXPECT_EQ(kAccessViolation, fault.code);
+  EXPECT_EQ(PageFaultCode(), fault.code);
 }
 
 TEST(DescribeGuardedCallFaultTest, PiecesFollowEachOtherWithoutSeparators) {
@@ -156,6 +162,10 @@ TEST(DescribeGuardedCallFaultTest, PiecesFollowEachOtherWithoutSeparators) {
 // What the callee's own handler saw.
 // A system function that probes memory under its own handler.
 TEST(GuardedCallTest, FaultsASystemFunctionHandlesNeverReachTheGuard) {
+  if (PageFaultCode() != kAccessViolation) {
+    GTEST_SKIP() << "under qemu the fault arrives as an illegal instruction, which the "
+                    "system function's own handler does not take";
+  }
   GuardedCallFault fault{kAccessViolation, "", ""};
   void* page = ::VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_NOACCESS);
   ASSERT_NE(nullptr, page);
@@ -219,7 +229,7 @@ void CalleeThatLetsItsFaultEscape(void* context) {
   calls->answer = ExceptionContinueSearch;
   CalleeFrame frame;
   RegisterCalleeFrame(&frame, calls);
-  ReadNull();
+  ReadNoAccessPage();
   UnregisterCalleeFrame(&frame);
 }
 
@@ -238,7 +248,7 @@ TEST(GuardedCallTest, FramesOfTheCalleeAreUnwoundBeforeTheGuardResumes) {
   void* const head_before = ExceptionListHead();
   GuardedCallFault fault;
   EXPECT_FALSE(RunGuarded(&CalleeThatLetsItsFaultEscape, &calls, &fault));
-  EXPECT_EQ(kAccessViolation, fault.code);
+  EXPECT_EQ(PageFaultCode(), fault.code);
   EXPECT_EQ(1, calls.dispatch);
   EXPECT_EQ(1, calls.unwind);
   EXPECT_EQ(head_before, ExceptionListHead());
@@ -255,7 +265,7 @@ struct NestedRun {
 
 void OuterCall(void* context) {
   auto* run = static_cast<NestedRun*>(context);
-  run->inner_result = GuardedCall(run->inner_faults ? &ReadNull : +[] { return 7; }, -1,
+  run->inner_result = GuardedCall(run->inner_faults ? &ReadNoAccessPage : +[] { return 7; }, -1,
                                   &run->inner_fault);
   if (run->outer_faults_after_inner) CallMissingFunction();
 }
@@ -268,10 +278,10 @@ TEST(GuardedCallTest, NestedGuardsEachSeeOnlyTheirOwnFaults) {
     int inner_result;
     uint32_t outer_code;
   } cases[] = {
-      {true, false, kAccessViolation, -1, 0},
+      {true, false, PageFaultCode(), -1, 0},
       {false, true, 0, 7, kDelayLoadFailureCode},
       // The inner guard must have restored the chain for the outer one.
-      {true, true, kAccessViolation, -1, kDelayLoadFailureCode},
+      {true, true, PageFaultCode(), -1, kDelayLoadFailureCode},
       {false, false, 0, 7, 0},
   };
   for (const Case& c : cases) {
@@ -304,8 +314,8 @@ TEST(GuardedCallTest, ThreadsFaultIndependently) {
         uint32_t expected_code = 0;
         switch ((round + t) % 3) {
           case 0:
-            result = GuardedCall(&ReadNull, -1, &fault);
-            expected_code = kAccessViolation;
+            result = GuardedCall(&ReadNoAccessPage, -1, &fault);
+            expected_code = PageFaultCode();
             break;
           case 1:
             result = GuardedCall(&CallMissingFunction, -1, &fault);

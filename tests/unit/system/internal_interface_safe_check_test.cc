@@ -7,6 +7,7 @@
 
 #include "captured_log.h"
 #include "fake_platform_queries.h"
+#include "no_access_page.h"
 
 #include <atomic>
 #include <memory>
@@ -179,7 +180,8 @@ TEST_F(SafeCheckTest, ChildExitCodeGivesResultAndCategory) {
       {L"701", false, 2162991029u, LOG_INFO,
        "Successfuly checked Win10 internal interface availability: availability: 0"},
       {L"crash", false, 1162991029u, LOG_ERROR,
-       kFailed + ", ret code: -1073741819, installer crashed"},
+       kFailed + ", ret code: " + std::to_string(static_cast<int32_t>(PageFaultCode())) +
+           ", installer crashed"},
       {L"-5", false, 1162991029u, LOG_ERROR, kFailed + ", ret code: -5, installer crashed"},
       {L"0", false, 4162991029u, LOG_ERROR, kFailed + ", unknown ret code: 0"},
       {L"702", false, 4162991029u, LOG_ERROR, kFailed + ", unknown ret code: 702"},
