@@ -24,7 +24,7 @@ from datetime import datetime
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from wine_session import (BUILD, FIXTURES, WINE64, loader_for, require, run,  # noqa: E402
+from wine_session import (BUILD, FIXTURES, WINE64, loader_for, machine_line, require, run,  # noqa: E402
                           scratch_prefix, windows_path)
 from services.server import make_server  # noqa: E402
 
@@ -39,6 +39,7 @@ def main():
     args = parser.parse_args()
     installer = BUILD / "lite_installer.exe"
     require(installer, FIXTURES / "launcher.exe")
+    print(machine_line(installer))
     port = int(os.environ.get("LITE_SERVICE_PORT", "18080"))
 
     with tempfile.TemporaryDirectory() as scratch, scratch_prefix(scratch) as env:

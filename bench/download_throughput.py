@@ -23,7 +23,9 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[1]
 BUILD = Path(os.environ.get("LITE_BUILD_DIR", ROOT / "build"))
 sys.path.insert(0, str(ROOT / "tests"))
+sys.path.insert(0, str(ROOT / "bench"))
 from services.server import make_server  # noqa: E402
+from wine_session import machine_line  # noqa: E402
 
 FIXTURES = BUILD / "tests" / "fixtures"
 
@@ -32,6 +34,8 @@ def wine_env():
     env = dict(os.environ, DISPLAY="")
     env.setdefault("WINEPREFIX", os.environ.get("LITE_WINEPREFIX", "/var/cache/lite_installer-wine"))
     env.setdefault("WINEDEBUG", "-all")
+    if Path("/proc/sys/fs/binfmt_misc/lite-i386-exec").exists():
+        env.setdefault("QEMU_CPU", "max")  # Wine needs more than qemu's default i386
     return env
 
 
@@ -53,6 +57,7 @@ def main():
     parser.add_argument("--small-mib", type=int, default=16)
     parser.add_argument("--rounds", type=int, default=2)
     args = parser.parse_args()
+    print(machine_line(FIXTURES / "download_probe.exe"))
     env = wine_env()
     subprocess.run(["wineserver", "-p"], env=env, capture_output=True)
     subprocess.run(["wine", "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,

@@ -15,7 +15,7 @@
 
 Run after scripts/setup.sh:
   python3 bench/progress_screen.py [--frames 50] [--seconds 30] [--slides 20]
-LITE_BUILD_DIR picks the build (build-x64 where i386 code is emulated);
+LITE_BUILD_DIR picks the build (build, the i386 product, by default);
 LITE_SERVICE_PORT the loopback services' port; LITE_WINEPREFIX the prefix
 that is copied.
 """
@@ -30,7 +30,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from wine_session import (BUILD, CLOCK_TICKS, FIXTURES, display, loader_for,  # noqa: E402
+from wine_session import (BUILD, CLOCK_TICKS, FIXTURES, display, loader_for, machine_line,  # noqa: E402
                           require, run, scratch_prefix, unix_cpu_ms, wine_unix_pid,
                           windows_path)
 from services.server import make_server  # noqa: E402
@@ -136,6 +136,7 @@ def main():
         parser.error("--frames, --seconds and --slides must be positive")
     port = int(os.environ.get("LITE_SERVICE_PORT", "18080"))
     require(INSTALLER, PLAIN, PROBE, SLIDE_PROBE, SIGNED_SETUP, FIXTURES / "test_root_store.exe")
+    print(machine_line())
     wine = loader_for(INSTALLER)
     print(f"build: {BUILD} ({'x86-64' if wine != 'wine' else 'i386'}, loader {wine})")
 

@@ -26,7 +26,7 @@ from datetime import datetime
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from wine_session import (BUILD, CERTS, FIXTURES, ROOT, loader_for, require, run,  # noqa: E402
+from wine_session import (BUILD, CERTS, FIXTURES, ROOT, loader_for, machine_line, require, run,  # noqa: E402
                           scratch_prefix, windows_path)
 from services.server import make_server  # noqa: E402
 
@@ -70,6 +70,7 @@ def main():
 
     require(BUILD / "lite_installer.exe", FIXTURES / "launcher.exe",
             FIXTURES / "wininet_baseline.exe")
+    print(machine_line())
     wine = loader_for(BUILD / "lite_installer.exe")
 
     with tempfile.TemporaryDirectory() as scratch, scratch_prefix(scratch) as env:

@@ -16,7 +16,7 @@ side by side in one run. Prints:
 
 Run after scripts/setup.sh:
   python3 bench/window_first_paint.py [--rounds 5] [--idle 10]
-LITE_BUILD_DIR picks the build (build-x64 where i386 code is emulated);
+LITE_BUILD_DIR picks the build (build, the i386 product, by default);
 LITE_SERVICE_PORT the loopback services' port; LITE_WINEPREFIX the prefix
 that is copied.
 """
@@ -32,7 +32,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from wine_session import (BUILD, CLOCK_TICKS, FIXTURES, ROOT, display, loader_for,  # noqa: E402
+from wine_session import (BUILD, CLOCK_TICKS, FIXTURES, ROOT, display, loader_for, machine_line,  # noqa: E402
                           pe_machine, require, run, scratch_prefix, unix_cpu_ms, wine_unix_pid,
                           windows_path)
 from services.server import make_server  # noqa: E402
@@ -185,6 +185,7 @@ def main():
         parser.error("--rounds, --idle and --timeout must be positive")
     port = int(os.environ.get("LITE_SERVICE_PORT", "18080"))
     require(INSTALLER, PLAIN, TIMER, PROBE, SIGNED_SETUP, FIXTURES / "test_root_store.exe")
+    print(machine_line())
     wine = loader_for(INSTALLER)
     print(f"build: {BUILD} ({'x86-64' if wine != 'wine' else 'i386'}, loader {wine})")
 

@@ -115,6 +115,21 @@ def display():
             xvfb.wait()
 
 
+def machine_line(program=None):
+    """What ran the figures: the build's architecture and, where i386 code
+    is handed to qemu, the emulator, whose figures compare only as ratios
+    of programs measured side by side."""
+    program = program or BUILD / "lite_installer.exe"
+    if pe_machine(program) == 0x8664:
+        return f"machine: {program.name} is the x86-64 build, run natively"
+    if not Path("/proc/sys/fs/binfmt_misc/lite-i386-exec").exists():
+        return f"machine: {program.name} is the i386 build, run natively"
+    version = subprocess.run(["qemu-i386", "--version"], capture_output=True, text=True).stdout
+    version = version.split("\n", 1)[0] or "qemu-i386"
+    return (f"machine: {program.name} is the i386 build, run under {version} (QEMU_CPU=max); "
+            "compare figures only as ratios side by side")
+
+
 def require(*paths):
     missing = [str(p) for p in paths if not Path(p).exists()]
     if missing:

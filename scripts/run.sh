@@ -10,15 +10,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${LITE_BUILD_DIR:-$ROOT/build}"
 PORT="${LITE_SERVICE_PORT:-18080}"
 
-LITE_SETUP_X64_BUILD=auto bash "$ROOT/scripts/setup.sh"
+bash "$ROOT/scripts/setup.sh"
 
 . "$ROOT/scripts/wine_env.sh"
-if lite_i386_emulated && [ -z "${LITE_BUILD_DIR:-}" ]; then
-  # Under qemu the i386 installer's threads stall (README): the demo runs
-  # the same sources built for x86-64.
-  BUILD_DIR="${LITE_X64_BUILD_DIR:-$ROOT/build-x64}"
-  echo "[run] i386 code is emulated on this machine: running the x86-64 test build ($BUILD_DIR)"
-fi
 WINE="$(lite_wine_loader_for "$BUILD_DIR/lite_installer.exe")"
 . "$ROOT/scripts/display.sh"
 lite_start_display

@@ -100,25 +100,69 @@ ensure_locales
 # Wine runs the 32-bit program through its i386 loader. Some virtual machines
 # boot with the kernel's IA-32 emulation off (and no 32-bit code segments at
 # all), so i386 ELF files fail with "Exec format error". There the loader is
-# handed to qemu's user-mode emulator through binfmt_misc: slow, but the same
-# Wine and the same program.
+# handed to qemu's user-mode emulator through binfmt_misc. Debian 12's qemu
+# 7.2 stalls Wine's multi-threaded 32-bit processes; the qemu-user of
+# bookworm-backports (10.x, static binaries without dependencies) runs them,
+# so it alone is taken from that suite, pinned, and nothing else is.
 # ---------------------------------------------------------------------------
+QEMU_I386=/usr/bin/qemu-i386
+
+ensure_backports_qemu() {
+  local sources=/etc/apt/sources.list.d/lite-installer-backports.sources
+  local pin=/etc/apt/preferences.d/lite-installer-backports
+  if [ ! -f "$sources" ] || [ ! -f "$pin" ]; then
+    log "adding bookworm-backports for qemu-user only"
+    cat > "$pin" <<'PIN'
+# Nothing comes from bookworm-backports but qemu's user-mode emulator.
+Package: *
+Pin: release n=bookworm-backports
+Pin-Priority: -1
+
+Package: qemu-user
+Pin: release n=bookworm-backports
+Pin-Priority: 990
+PIN
+    cat > "$sources" <<'SRC'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    APT_UPDATED=0
+  fi
+  local version
+  version="$(dpkg-query -W -f='${Status} ${Version}' qemu-user 2>/dev/null || true)"
+  case "$version" in
+    "install ok installed "*bpo12*) [ -x "$QEMU_I386" ] && return 0 ;;
+  esac
+  apt_update
+  log "installing qemu-user from bookworm-backports"
+  # Its package breaks Debian 12's qemu-user-static, which apt removes.
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends qemu-user
+}
+
 ensure_i386_execution() {
-  /lib/ld-linux.so.2 --version >/dev/null 2>&1 && return 0
-  log "this kernel does not run i386 code: registering qemu-i386 for i386 ELF files"
-  dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'ok installed' || {
-    apt_update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends qemu-user-static
-  }
   local misc=/proc/sys/fs/binfmt_misc
+  if [ ! -e "$misc/lite-i386-exec" ]; then
+    /lib/ld-linux.so.2 --version >/dev/null 2>&1 && return 0
+  fi
+  log "this kernel does not run i386 code: qemu-i386 runs i386 ELF files"
+  ensure_backports_qemu
   [ -e "$misc/register" ] || mount -t binfmt_misc binfmt_misc "$misc"
   local elf='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00'
   local mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
   # Executables (type 2) and shared objects run as programs (type 3: ld.so).
-  [ -e "$misc/lite-i386-exec" ] ||
-    echo ":lite-i386-exec:M::${elf}\\x02\\x00\\x03\\x00:${mask}:/usr/bin/qemu-i386-static:F" > "$misc/register"
-  [ -e "$misc/lite-i386-dyn" ] ||
-    echo ":lite-i386-dyn:M::${elf}\\x03\\x00\\x03\\x00:${mask}:/usr/bin/qemu-i386-static:F" > "$misc/register"
+  # An entry naming another interpreter (an older set-up's qemu) is replaced.
+  local name type
+  for name in exec:02 dyn:03; do
+    type="${name#*:}"; name="lite-i386-${name%%:*}"
+    if [ -e "$misc/$name" ] && ! grep -qx "interpreter $QEMU_I386" "$misc/$name"; then
+      echo -1 > "$misc/$name"
+    fi
+    [ -e "$misc/$name" ] ||
+      echo ":$name:M::${elf}\\x${type}\\x00\\x03\\x00:${mask}:$QEMU_I386:F" > "$misc/register"
+  done
   /lib/ld-linux.so.2 --version >/dev/null 2>&1 || { log "cannot run i386 code even through qemu"; return 1; }
 }
 ensure_i386_execution
@@ -266,16 +310,9 @@ else
   build_project "$BUILD_DIR" 300
 fi
 
-# Where i386 code is only emulated, the tests and the demo run against the
-# same sources built for x86-64 (scripts/test.sh, scripts/run.sh):
-# LITE_SETUP_X64_BUILD=auto builds it there, =1 everywhere.
-want_x64_build() {
-  case "${LITE_SETUP_X64_BUILD:-0}" in
-    1) return 0 ;;
-    auto) [ -e /proc/sys/fs/binfmt_misc/lite-i386-exec ] ;;
-    *) return 1 ;;
-  esac
-}
+# The same sources built for x86-64, for a second architecture's unit tests
+# (LITE_TEST_X64=1 bash scripts/test.sh): LITE_SETUP_X64_BUILD=1 builds it.
+want_x64_build() { [ "${LITE_SETUP_X64_BUILD:-0}" = 1 ]; }
 if want_x64_build; then
   X64_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
   for p in "${X64_PACKAGES[@]}"; do

@@ -30,7 +30,7 @@ summary() {
   for line in "${PHASES[@]}"; do echo "[test] $line"; done
 }
 
-run_phase "set-up and build" env LITE_SETUP_X64_BUILD=auto bash "$ROOT/scripts/setup.sh"
+run_phase "set-up and build" bash "$ROOT/scripts/setup.sh"
 if [ "${#FAILED[@]}" != 0 ]; then
   summary
   exit 1
@@ -57,19 +57,14 @@ e2e_tests() {
 }
 
 if lite_i386_emulated; then
-  # qemu runs every 32-bit process tens of times slower, and multi-threaded
-  # ones stall: the shipped i386 build runs a smoke subset with stretched
-  # time-outs, and the whole suite runs against the same sources built for
-  # x86-64, which Wine runs natively.
-  X64_BUILD_DIR="${LITE_X64_BUILD_DIR:-$ROOT/build-x64}"
-  echo "[test] i386 code is emulated on this machine: the i386 build runs the tests labelled 'emulated'"
-  run_phase "i386 unit tests (emulated subset)" unit_tests "$BUILD_DIR" -L emulated
-  run_phase "i386 end-to-end tests (emulated subset)" e2e_tests "$BUILD_DIR"
-  run_phase "x86-64 unit tests" unit_tests "$X64_BUILD_DIR"
-  run_phase "x86-64 end-to-end tests" e2e_tests "$X64_BUILD_DIR"
-else
-  run_phase "i386 unit tests" unit_tests "$BUILD_DIR"
-  run_phase "i386 end-to-end tests" e2e_tests "$BUILD_DIR"
+  echo "[test] i386 code is emulated on this machine (qemu-i386 $(qemu-i386 --version | sed -n 's/.*version \([^ ]*\).*/\1/p')): time-outs stretch"
+fi
+run_phase "i386 unit tests" unit_tests "$BUILD_DIR"
+run_phase "i386 end-to-end tests" e2e_tests "$BUILD_DIR"
+# The same sources built for x86-64 (LITE_SETUP_X64_BUILD=1 builds them):
+# a second architecture's unit tests, on request.
+if [ "${LITE_TEST_X64:-0}" = 1 ]; then
+  run_phase "x86-64 unit tests" unit_tests "${LITE_X64_BUILD_DIR:-$ROOT/build-x64}"
 fi
 
 summary

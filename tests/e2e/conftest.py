@@ -41,36 +41,22 @@ def _pe_machine(path):
         return 0
 
 
-# The 64-bit test build (scripts/test.sh builds it where i386 code cannot
-# run natively) runs through the 64-bit loader; the product's i386 build
-# through plain "wine".
+# An x86-64 build of the same sources (LITE_SETUP_X64_BUILD=1) runs through
+# the 64-bit loader; the product's i386 build through plain "wine".
 BUILD_IS_X64 = _pe_machine(BUILD / "lite_installer.exe") == 0x8664
 WINE = WINE64 if BUILD_IS_X64 else "wine"
 # Where the kernel runs no i386 code, set-up hands Wine's 32-bit loader to
-# qemu: the same programs, many times slower. For the i386 build time-outs
-# then stretch, and only the tests marked "emulated" run (the README says
-# why).
+# qemu: the same programs, several times slower, so the i386 build's
+# time-outs stretch by TIME_SCALE_EMULATED (README: how it was measured).
 I386_EMULATED = Path("/proc/sys/fs/binfmt_misc/lite-i386-exec").exists()
 EMULATED_RUN = I386_EMULATED and not BUILD_IS_X64
-TIME_SCALE = float(os.environ.get("LITE_TIME_SCALE", "20" if EMULATED_RUN else "1"))
+TIME_SCALE_EMULATED = "5"
+TIME_SCALE = float(os.environ.get("LITE_TIME_SCALE", TIME_SCALE_EMULATED if EMULATED_RUN else "1"))
 BROWSER_KEY = r"HKCU\Software\Zelmar"
 BROWSER_VALUES_KEY = BROWSER_KEY + r"\ZelmarBrowser"
 
 sys.path.insert(0, str(ROOT / "tests"))
 from services.server import make_server  # noqa: E402
-
-
-def pytest_configure(config):
-    config.addinivalue_line("markers", "emulated: also runs where i386 code is only emulated")
-
-
-def pytest_collection_modifyitems(config, items):
-    if not EMULATED_RUN:
-        return
-    skip = pytest.mark.skip(reason="i386 code is emulated on this machine; this test needs it native")
-    for item in items:
-        if "emulated" not in item.keywords:
-            item.add_marker(skip)
 
 
 def _free_display():
@@ -104,6 +90,7 @@ def _base_env(prefix, display):
     if I386_EMULATED:
         # qemu's default 32-bit processor lacks instructions Wine relies on.
         env.setdefault("QEMU_CPU", "max")
+        env["LITE_I386_EMULATED"] = "1"
     env.update(WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=display)
     # Wine counts every user as an administrator, so every window would
@@ -391,7 +378,10 @@ def trusted_test_root(wine_session):
     wine_session.run_console(tool, "remove", root)
 
 
-ACCESS_VIOLATION = 0xC0000005
+# What a page fault raises: an access violation, but under qemu Wine gets
+# no trap number with the signal and raises an illegal instruction
+# (tests/common/no_access_page.h).
+PAGE_FAULT_CODE = 0xC000001D if EMULATED_RUN else 0xC0000005
 AEDEBUG = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug"
 
 
@@ -399,13 +389,17 @@ AEDEBUG = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug"
 def no_crash_debugger(wine):
     """Wine's crash debugger off meanwhile, so that a crashed process ends
     with its exception code as on Windows without a debugger, instead of
-    waiting in winedbg."""
-    before = wine.reg("query", AEDEBUG, "/v", "Debugger")
-    match = re.search(r"Debugger\s+REG_SZ\s*(.*?)\r?$", before.stdout, re.M)
-    wine.reg("add", AEDEBUG, "/v", "Debugger", "/d", "", "/f")
+    waiting in winedbg. The key has a 32-bit view of its own, which is the
+    one the i386 installer reads."""
+    before = {}
+    for view in ("/reg:32", "/reg:64"):
+        query = wine.reg("query", AEDEBUG, "/v", "Debugger", view)
+        before[view] = re.search(r"Debugger\s+REG_SZ\s*(.*?)\r?$", query.stdout, re.M)
+        wine.reg("add", AEDEBUG, "/v", "Debugger", "/d", "", "/f", view)
     yield
-    if match:
-        wine.reg("add", AEDEBUG, "/v", "Debugger", "/d", match.group(1), "/f")
+    for view, match in before.items():
+        if match:
+            wine.reg("add", AEDEBUG, "/v", "Debugger", "/d", match.group(1), "/f", view)
 
 
 @pytest.fixture

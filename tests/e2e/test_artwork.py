@@ -2,12 +2,7 @@
 import subprocess
 import sys
 
-import pytest
-
 from conftest import ROOT
-
-# Reads and writes files only.
-pytestmark = pytest.mark.emulated
 
 
 def test_pictures_are_reproduced_byte_for_byte():

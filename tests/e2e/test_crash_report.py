@@ -7,7 +7,7 @@ import uuid
 
 import pytest
 
-from conftest import ACCESS_VIOLATION, parse_log
+from conftest import PAGE_FAULT_CODE, parse_log
 
 GUID_TEXT = re.compile(r"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
 TAG_PARAMS = {"stat": "1", "def": "1"}
@@ -31,7 +31,7 @@ def uid_of(wine):
 def test_crash_uploads_one_report(wine, installer, crash_service, where, switches):
     result = run_crash(wine, installer, where, *switches)
 
-    assert result.exit_code & 0xFFFFFFFF == ACCESS_VIOLATION
+    assert result.exit_code & 0xFFFFFFFF == PAGE_FAULT_CODE
     reports = crash_service.snapshot()
     assert len(reports) == 1, reports
     report = reports[0]
@@ -96,7 +96,7 @@ def test_failed_upload_keeps_the_dump(wine, installer, crash_service, mode, expe
                               "--test-crash-upload-deadline-ms=4000", timeout=60)
     log = parse_log(wine.log_text())
 
-    assert result.exit_code & 0xFFFFFFFF == ACCESS_VIOLATION
+    assert result.exit_code & 0xFFFFFFFF == PAGE_FAULT_CODE
     messages = [message for _, severity, message, _ in log if severity == "ERROR"]
     assert any(message.startswith(expected) for message in messages), messages
     (report,) = crash_service.snapshot()
@@ -135,6 +135,6 @@ def test_a_crash_in_the_interface_check_sends_nothing(wine, installer, crash_ser
     result = wine.run_program(installer, "--check-the-interface", "--test-crash=check",
                               timeout=60)
 
-    assert result.exit_code & 0xFFFFFFFF == ACCESS_VIOLATION
+    assert result.exit_code & 0xFFFFFFFF == PAGE_FAULT_CODE
     assert crash_service.snapshot() == []
     assert list(wine.temp.glob("*.dmp")) == []

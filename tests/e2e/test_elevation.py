@@ -8,6 +8,7 @@ import re
 import signal
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
@@ -16,6 +17,11 @@ from conftest import (TIME_SCALE, DialogRun, SetupSteps, Wine, dialog_texts, log
 
 ADMIN = {"LITE_TEST_USER": "admin"}
 START = "Start installer as admin"
+
+
+# What may come before a Windows program's own command line in its Unix
+# arguments: where i386 code is emulated, the emulator and Wine's loader.
+LOADERS = {"qemu-i386", "wine", "wine-preloader"}
 
 
 def wine_processes(installer):
@@ -27,8 +33,9 @@ def wine_processes(installer):
     processes = []
     for line in listing.splitlines():
         pid, _, args = line.strip().partition(" ")
-        if args.startswith(program):
-            processes.append((int(pid), args))
+        start = args.find(program)
+        if start >= 0 and all(Path(word).name in LOADERS for word in args[:start].split()):
+            processes.append((int(pid), args[start:]))
     return processes
 
 

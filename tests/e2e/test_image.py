@@ -11,8 +11,7 @@ from size_report import PeImage as ResourceReader  # noqa: E402
 
 # Reads files only: cheap wherever i386 code runs. The shipped image is the
 # i386 one; the 64-bit test build is no image of the product.
-pytestmark = [pytest.mark.emulated,
-              pytest.mark.skipif(BUILD_IS_X64, reason="checks the shipped i386 image")]
+pytestmark = pytest.mark.skipif(BUILD_IS_X64, reason="checks the shipped i386 image")
 
 IMAGE_SCN_MEM_SHARED = 0x10000000
 IMAGE_SCN_MEM_READ = 0x40000000

@@ -19,7 +19,7 @@ import struct
 
 import pytest
 
-from conftest import ACCESS_VIOLATION, WindowRun, parse_log
+from conftest import PAGE_FAULT_CODE, WindowRun, parse_log
 
 IMPORT_DIRECTORY, DELAY_IMPORT_DIRECTORY = 1, 13
 # Loaded by name at run time rather than imported.
@@ -139,7 +139,6 @@ def planted(wine, tmp_path, fixtures_dir, installer, no_crash_debugger):
     return make
 
 
-@pytest.mark.emulated
 def test_the_installer_names_its_dlls_in_its_import_tables(installer):
     image = PeImage(installer.read_bytes())
     static, delayed = set(image.imports()), set(image.delay_imports())
@@ -223,7 +222,7 @@ def test_no_planted_dll_is_loaded_when_the_installer_crashes(wine, planted, cras
     folder.plant()
     code = wine.run_program(folder.program, "--silent", "--test-crash=main", env=folder.env,
                             timeout=180).exit_code
-    assert code & 0xFFFFFFFF == ACCESS_VIOLATION
+    assert code & 0xFFFFFFFF == PAGE_FAULT_CODE
     # The report went out: dbghelp and winhttp were loaded, from System32.
     assert len(crash_service.snapshot()) == 1
     assert folder.loaded() == []

@@ -113,11 +113,12 @@ def test_slides_are_fetched_in_order_until_ten_failures(window_run, slide_set, c
 
 
 def test_the_run_ends_with_its_window_during_a_stalled_slide(window_run, wine, slide_set):
-    """A slide server that trickles (4 KiB a second: a 32 KiB read takes
-    8 s) holds the slide thread inside one WinINet read; the run must not
-    wait for it once the window has ended."""
+    """A slide server that trickles (4 KiB every 5 s: a 32 KiB read takes
+    40 s, far longer than the window takes to end, even emulated) holds the
+    slide thread inside one WinINet read; the run must not wait for it once
+    the window has ended."""
     slides = slide_set(0)
-    slides.put_set({"02.jpg": b"\0" * 400000}, {"02.jpg": "slow=1000"})
+    slides.put_set({"02.jpg": b"\0" * 400000}, {"02.jpg": "slow=5000"})
     steps = SetupSteps()
     run = window_run(*steps.args("close"))
     run.click(1)
@@ -240,9 +241,14 @@ def test_closing_the_progress_screen_asks_first(window_run, wine, installable_se
         assert setup_record(wine), "the installation did not complete"
         assert [r["result"] for r in report_requests(installable_setup)] == [["success"]]
         return
-    # The system close asks too; Cancel ends the run as the user's, before
-    # the download could have finished.
+    # The system close asks too.
     run.post(WM_SYSCOMMAND, SC_CLOSE)
+    cancel_in_the_question(run, question, wine, installable_setup)
+
+
+def cancel_in_the_question(run, question, wine, installable_setup):
+    """The Resume question is up: its Cancel ends the run as the user's,
+    before the download could have finished."""
     assert dialog_texts(question.dump(), (107,)) == {107: RESUME_TEXTS[107]}
     left = time.monotonic()
     question.click(113)
@@ -323,13 +329,7 @@ def test_alt_f4_without_the_close_button(window_run, wine, installable_setup, wh
     question = DialogRun.over(run)
     if when == "downloading":
         run.keys("ALT+F4")
-        assert dialog_texts(question.dump(), (107,)) == {107: RESUME_TEXTS[107]}
-        left = time.monotonic()
-        question.click(113)
-        assert run.wait() == 500
-        assert time.monotonic() - left < 20 * TIME_SCALE
-        assert setup_record(wine) is None
-        assert [r["result"] for r in report_requests(installable_setup)] == [["cancelled"]]
+        cancel_in_the_question(run, question, wine, installable_setup)
         return
     wait_for_percent(run, 40)  # the setup has started, and holds
     left = time.monotonic()
