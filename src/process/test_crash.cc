@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "logging/log_record.h"
@@ -21,6 +22,7 @@ void CrashIfAskedForTesting(const char* where) {
   std::unique_ptr<volatile char[]> working_set(new volatile char[mib << 20]);
   for (size_t i = 0; i < (mib << 20); i += 4096) working_set[i] = 1;
   LOG(INFO, "CrashIfAskedForTesting") << "Crashing on purpose: " << where;
+  if (command_line.GetSwitchValueASCII("test-crash-by") == "terminate") std::terminate();
   // A page without access rather than the null page, which qemu's
   // user-mode emulator leaves writable.
   volatile int* page = static_cast<volatile int*>(

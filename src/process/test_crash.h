@@ -7,7 +7,8 @@ namespace lite {
 // Test builds only: when the switch "test-crash" names |where| ("main",
 // "worker"), the calling thread crashes here with an access violation, so
 // that tests see the crash reporter at work; "test-crash-working-set-mib"
-// gives the process that many MiB of touched memory first.
+// gives the process that many MiB of touched memory first;
+// "test-crash-by=terminate" ends it through std::terminate instead.
 void CrashIfAskedForTesting(const char* where);
 
 }  // namespace lite

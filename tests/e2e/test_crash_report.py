@@ -10,6 +10,8 @@ import pytest
 from conftest import PAGE_FAULT_CODE, parse_log
 
 GUID_TEXT = re.compile(r"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+# A trap (ud2), on a processor and under qemu alike.
+ILLEGAL_INSTRUCTION = 0xC000001D
 TAG_PARAMS = {"stat": "1", "def": "1"}
 
 
@@ -78,6 +80,18 @@ def test_distribution_parameters_become_annotations(wine, tagged_installer, cras
     assert fields["default_language"] == "tr"
     assert report["query"][-1] == ("guid", "ab cd")
     assert report["minidump"]["annotations"] == fields
+
+
+def test_a_terminate_is_reported_as_a_crash(wine, installer, crash_service):
+    """The standard library's terminate ends in a trap that the crash
+    reporter sees, not in a silent exit with 3 and no report."""
+    result = run_crash(wine, installer, "main", "--silent", "--test-crash-by=terminate")
+
+    assert result.exit_code & 0xFFFFFFFF == ILLEGAL_INSTRUCTION
+    (report,) = crash_service.snapshot()
+    assert report["errors"] == [] and set(report["files"]) == {"upload_file_minidump"}
+    assert report["fields"]["ptype"] == "installer"
+    assert result.dumps == []
 
 
 # A service that never answers, trickles or floods must not keep a crashed
