@@ -4,7 +4,8 @@
 # -Os for every target, so that the tests run the code that ships.
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
-add_compile_options(-ffunction-sections -fdata-sections)
+add_compile_options(-ffunction-sections -fdata-sections
+                    $<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_CURRENT_LIST_DIR}/inline_templates.h>)
 add_link_options(-Wl,--gc-sections
                  $<$<NOT:$<BOOL:$<TARGET_PROPERTY:LITE_WHOLE_PROGRAM>>>:-fno-lto>)
 # The program's own objects (src/ and the entry point) carry both link-time

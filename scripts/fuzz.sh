@@ -36,7 +36,7 @@ case "$TARGET" in
   install_stat) SOURCES=("$ROOT/src/net/install_stat_text.cc" "$ROOT/src/base/string_conversion.cc") ;;
   switch_name) SOURCES=("$ROOT/src/process/switch_name.cc") ;;
   crash_body) SOURCES=("$ROOT"/src/crash/{http_multipart_builder,http_body_gzip,composite_http_body_stream,string_http_body_stream,file_reader_http_body_stream}.cc
-                       "$ROOT/tests/fuzz/native_log_record.cc") ; LIBS=(-lz) ;;
+                       "$ROOT/tests/fuzz/native_log_record.cc" "$ROOT/tests/fuzz/native_random_bytes.cc") ; LIBS=(-lz) ;;
   *) echo "unknown fuzz target $TARGET" >&2; exit 2 ;;
 esac
 

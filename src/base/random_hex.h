@@ -6,6 +6,10 @@
 
 namespace lite {
 
+// Fills |size| bytes from the system's random generator; false when it
+// fails.
+bool RandomBytes(unsigned char* buffer, size_t size);
+
 // |bytes| bytes from the system's random generator as lower-case hex
 // digits; empty when the generator fails.
 std::string RandomHex(size_t bytes);

@@ -1,9 +1,10 @@
 #include "crash/http_multipart_builder.h"
 
-#include <random>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "base/random_hex.h"
 #include "crash/composite_http_body_stream.h"
 #include "crash/file_reader_http_body_stream.h"
 #include "crash/http_body_gzip.h"
@@ -32,10 +33,31 @@ HttpMultipartBuilder::HttpMultipartBuilder() : boundary_(GenerateBoundary()) {}
 
 // static
 std::string HttpMultipartBuilder::GenerateBoundary() {
-  std::random_device random;
-  std::uniform_int_distribution<size_t> pick(0, sizeof(kBoundaryCharacters) - 2);
+  // Uniform over the 62 characters: bytes from 248 (4 x 62) up are drawn
+  // again rather than folded onto the first ones.
+  constexpr size_t kCharacters = sizeof(kBoundaryCharacters) - 1;
+  constexpr unsigned kLimit = 256 / kCharacters * kCharacters;
   std::string boundary = "---MultipartBoundary-";
-  for (size_t i = 0; i < kBoundaryRandomLength; ++i) boundary += kBoundaryCharacters[pick(random)];
+  unsigned char random[64];
+  size_t used = sizeof(random);
+  for (size_t drawn = 0; drawn < kBoundaryRandomLength;) {
+    if (used == sizeof(random)) {
+      // Without the system's generator the report still goes out, with a
+      // boundary that is merely unlikely to appear in it.
+      if (!RandomBytes(random, sizeof(random))) {
+        static uint32_t state = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&boundary));
+        for (unsigned char& byte : random) {
+          state = state * 1103515245u + 12345u;
+          byte = static_cast<unsigned char>(state >> 24);
+        }
+      }
+      used = 0;
+    }
+    const unsigned char byte = random[used++];
+    if (byte >= kLimit) continue;
+    boundary += kBoundaryCharacters[byte % kCharacters];
+    ++drawn;
+  }
   return boundary + "---";
 }
 
