@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace lite {
 
@@ -17,6 +18,15 @@ std::wstring UTF8ToWide(std::string_view utf8);
 // character.
 std::string NarrowLowByte(std::wstring_view wide);
 std::wstring WidenBytes(std::string_view bytes);
+
+// The decimal digits of an integer, wide. Not std::to_wstring: that goes
+// through the C library's wide printf, which costs the executable 13 KB
+// for this alone.
+template <typename Integer>
+std::wstring NumberToWide(Integer value) {
+  static_assert(std::is_integral<Integer>::value, "integers only");
+  return WidenBytes(std::to_string(value));
+}
 
 // ASCII-only case folding; other bytes are left alone.
 std::string ToLowerASCII(std::string_view text);

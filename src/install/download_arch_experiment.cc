@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/scoped_generic.h"
+#include "base/string_conversion.h"
 #include "config/distrib_params.h"
 #include "logging/log_record.h"
 #include "process/installer_command_line.h"
@@ -112,7 +113,7 @@ void DownloadArchExperiment::ConfigurateRegistry(bool first_source_succeeded) {
   if (architecture_ == kNone) return;
   State state = kStateDisabled;
   if (first_source_succeeded) state = architecture_ == kX64 ? kStateUseX64 : kStateUseX32;
-  if (!StoreValueInRegistry(BrowserRegistryKey(), kRegistryValue, std::to_wstring(state))) {
+  if (!StoreValueInRegistry(BrowserRegistryKey(), kRegistryValue, NumberToWide(static_cast<int>(state)))) {
     PLOG(ERROR, "ConfigurateRegistry") << "Failed to write state to regitsry: " << static_cast<uint32_t>(state);
   }
 }

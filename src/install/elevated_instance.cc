@@ -59,7 +59,7 @@ bool CopyDataFiles(const std::wstring& folder, DelayedParams* params) {
       return false;
     }
     // Numbered: two files of one name must not meet in the copy's folder.
-    const std::wstring copy = folder + L"\\" + std::to_wstring(index) + L"_" + BaseName(*path);
+    const std::wstring copy = folder + L"\\" + NumberToWide(index) + L"_" + BaseName(*path);
     switch (CopyWithoutFollowingLinks(*path, copy)) {
       case CopyResult::kCopied:
         *path = copy;

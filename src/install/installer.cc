@@ -366,8 +366,8 @@ bool Installer::RunSetup() {
             data_paths_.website_icon, data_paths_.installer_data,
             extracted_brand ? brand_info_->brand_package_path : std::wstring(),
             extracted_partner ? brand_info_->partner_package_path : std::wstring(),
-            partner_override_path_, std::to_wstring(download_time_ / 1000000),
-            std::to_wstring(start_time_), send_statistics_, make_default_,
+            partner_override_path_, NumberToWide(download_time_ / 1000000),
+            NumberToWide(start_time_), send_statistics_, make_default_,
             create_mirra_shortcut_, disable_mirra_logic_)) {
       PLOG(ERROR, "InstallBrowser") << "Unexpected error in CreateDelayedParamsMapping()";
       return false;
@@ -406,7 +406,7 @@ InstallerCommandLine Installer::BuildSetupCommandLine(const std::wstring& progra
   if (uac_declined_) setup.AppendSwitch(switches::kDisableUac);
   const HWND window = observer_ ? observer_->GetWindowHandle() : nullptr;
   setup.AppendSwitch(switches::kProgressWindow,
-                     std::to_wstring(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window))));
+                     NumberToWide(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window))));
   setup.AppendSwitch(switches::kVerboseLogging);
   if (brand_info_) setup.AppendSwitchASCII(switches::kBrandName, brand_info_->brand_name);
   if (distrib_params() && !distrib_params()->dump_path().empty()) {
@@ -417,14 +417,14 @@ InstallerCommandLine Installer::BuildSetupCommandLine(const std::wstring& progra
   setup.SetOrRemoveSwitch(create_mirra_shortcut_, switches::kCreateMirraShortcutInTaskbar);
   setup.SetOrRemoveSwitch(disable_mirra_logic_, switches::kDisableMirraLogicApply);
   if (ok_button_time_ != 0) {
-    setup.AppendSwitch(switches::kOkButtonPressedTime, std::to_wstring(ok_button_time_));
+    setup.AppendSwitch(switches::kOkButtonPressedTime, NumberToWide(ok_button_time_));
   }
   if (start_time_ != 0) {
-    setup.AppendSwitch(switches::kInstallStartTimeNoUac, std::to_wstring(start_time_));
+    setup.AppendSwitch(switches::kInstallStartTimeNoUac, NumberToWide(start_time_));
   }
   if (interface_availability_ != 0) {
     setup.AppendSwitch(switches::kTheInterfaceAvailability,
-                       std::to_wstring(interface_availability_));
+                       NumberToWide(interface_availability_));
   }
   if (!data_paths_.abt_config_resource.empty()) {
     setup.AppendSwitch(switches::kAbtConfigResourceFile, data_paths_.abt_config_resource);

@@ -86,7 +86,7 @@ bool Installer::RestartAsAdmin() {
   InstallerCommandLine command_line = command_line_copy;
   command_line.AppendSwitch(switches::kRunAsAdmin);
   command_line.AppendSwitch(switches::kParentInstallerProcessId,
-                            std::to_wstring(::GetCurrentProcessId()));
+                            NumberToWide(::GetCurrentProcessId()));
   command_line.AppendSwitch(switches::kSetupCmdLine,
                             BuildSetupCommandLine(kPlaceholderArchive, false).ToString());
   command_line.AppendSwitch(switches::kElevationHandshake,

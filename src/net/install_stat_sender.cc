@@ -165,7 +165,7 @@ std::wstring InstallStatSender::GetQueryUrl(const StatisticsEvent& event) const 
 
   const ExtendedStatTarget* target = GetExtendedStatTarget(table_row());
   std::wstring url = UTF8ToWide(kStatisticsOrigin);
-  url += L"/installstats/send/dtype=stred/pid=457/cid=" + std::to_wstring(target->counter_id) +
+  url += L"/installstats/send/dtype=stred/pid=457/cid=" + NumberToWide(target->counter_id) +
          L"/path=" + UTF8ToWide(target->path);
   if (!vars.empty()) url += L"/vars=" + vars;
   url += L"/*";

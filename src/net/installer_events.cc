@@ -4,7 +4,6 @@
 #include <wininet.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "base/string_conversion.h"
@@ -36,11 +35,9 @@ int64_t DurationSeconds(int64_t microseconds) {
 }
 
 StatisticsEvent InstallerStartedEvent(double scale_factor, int screen_width, int screen_height) {
-  wchar_t resolution[32];
-  std::swprintf(resolution, 32, L"%dx%d", screen_width, screen_height);
   return {{"action", L"installer_started"},
-          {"dpi", std::to_wstring(std::lround(scale_factor * 100.0))},
-          {"resolution", resolution}};
+          {"dpi", NumberToWide(std::lround(scale_factor * 100.0))},
+          {"resolution", NumberToWide(screen_width) + L"x" + NumberToWide(screen_height)}};
 }
 
 StatisticsEvent InstallerStartedEventForThisScreen(double scale_factor) {
@@ -56,9 +53,9 @@ StatisticsEvent DownloadAttemptEvent(const DownloadAttemptResult& attempt) {
   StatisticsEvent event = {
       {"action", L"download_attempt"},
       {"status", attempt.success ? L"success" : L"failed"},
-      {"attempt_number", std::to_wstring(attempt.attempt_number)},
-      {"downloaded_size", std::to_wstring(attempt.downloaded_size)},
-      {"total_size", std::to_wstring(attempt.total_size)},
+      {"attempt_number", NumberToWide(attempt.attempt_number)},
+      {"downloaded_size", NumberToWide(attempt.downloaded_size)},
+      {"total_size", NumberToWide(attempt.total_size)},
   };
   if (!attempt.success) event["error"] = UTF8ToWide(attempt.error_stage);
   if (!attempt.url.empty()) event["url"] = EscapeAttemptUrl(attempt.url);
@@ -73,14 +70,14 @@ StatisticsEvent DownloadAttemptEvent(const DownloadAttemptResult& attempt) {
 StatisticsEvent DownloadErrorEvent(int attempt_number, const std::string& error_stage) {
   return {{"action", L"download"},
           {"stage", L"error"},
-          {"error", L"attempt-" + std::to_wstring(attempt_number) + L"-" +
+          {"error", L"attempt-" + NumberToWide(attempt_number) + L"-" +
                         UTF8ToWide(error_stage)}};
 }
 
 StatisticsEvent DownloadFinishedEvent(int64_t download_time_us) {
   return {{"action", L"download"},
           {"stage", L"finished"},
-          {"download_time", std::to_wstring(DurationSeconds(download_time_us))}};
+          {"download_time", NumberToWide(DurationSeconds(download_time_us))}};
 }
 
 StatisticsEvent ArchiveLockFailedEvent() {
@@ -101,14 +98,14 @@ StatisticsEvent SetupExitedEvent(const std::wstring& old_version, bool elevated_
   StatisticsEvent event = {
       {"action", SetupAction(old_version)},
       {"stage", L"setup_exe_exited"},
-      {"setup_time", std::to_wstring(DurationSeconds(install_time_us))},
+      {"setup_time", NumberToWide(DurationSeconds(install_time_us))},
   };
   // The elevated instance keeps the setup's code to itself, so only a
   // direct run can report it.
   if (!run_succeeded) {
     event["error"] = L"FailedToStart";
   } else if (!elevated_instance && !IsSetupSuccessCode(exit_code)) {
-    event["error"] = std::to_wstring(exit_code);
+    event["error"] = NumberToWide(exit_code);
   }
   return event;
 }
@@ -159,12 +156,12 @@ std::wstring BuildInstallReportUrl(const std::wstring& report_id, const std::wst
                                    int64_t install_time_us) {
   std::wstring url = UTF8ToWide(kReportOrigin) + L"/get/browser/install?ui=" + report_id +
                      L"&result=" + result +
-                     L"&time=" + std::to_wstring(DurationSeconds(total_time_us));
+                     L"&time=" + NumberToWide(DurationSeconds(total_time_us));
   if (download_time_us != 0) {
-    url += L"&download_time=" + std::to_wstring(DurationSeconds(download_time_us));
+    url += L"&download_time=" + NumberToWide(DurationSeconds(download_time_us));
   }
   if (install_time_us != 0) {
-    url += L"&install_time=" + std::to_wstring(DurationSeconds(install_time_us));
+    url += L"&install_time=" + NumberToWide(DurationSeconds(install_time_us));
   }
   return url;
 }

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "base/string_conversion.h"
+
 namespace lite {
 namespace {
 
@@ -54,7 +56,7 @@ void AccessibleControl::SetAccessibleInfo(LONG role, const std::wstring& name,
 }
 
 void AccessibleControl::SetAccessibleValue(int percent) {
-  value_ = std::to_wstring(percent) + L"%";
+  value_ = NumberToWide(percent) + L"%";
   ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
 }
 

@@ -184,7 +184,7 @@ void MainWindow::OnProgressPercent(int percent) {
   }
   if (percent == progress_bar_->Position()) return;
   progress_bar_->SetPosition(percent);
-  SetItemText(IDC_PERCENT_LABEL, std::to_wstring(percent) + L"%");
+  SetItemText(IDC_PERCENT_LABEL, NumberToWide(percent) + L"%");
   ::ShowWindow(::GetDlgItem(window(), IDC_PERCENT_LABEL), SW_SHOWNA);
   const RECT label = ScaleRect(layout_->PercentLabelRect());
   ::InvalidateRect(window(), &label, TRUE);

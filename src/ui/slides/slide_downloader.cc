@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "base/string_conversion.h"
 #include "logging/log_record.h"
 #include "logging/thread_boundary.h"
 #include "ui/graphics/scale_factor.h"
@@ -69,7 +70,7 @@ size_t SlideDownloader::Shared::Count() const {
 // static
 std::wstring SlideDownloader::SlideFileName(size_t count) {
   const size_t number = count + 1;
-  return (count < 9 ? L"0" : L"") + std::to_wstring(number) + L".jpg";
+  return (count < 9 ? L"0" : L"") + NumberToWide(number) + L".jpg";
 }
 
 // static

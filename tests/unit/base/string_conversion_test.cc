@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace lite {
 namespace {
 
@@ -48,6 +51,18 @@ TEST(StringConversionTest, ByteWiseConversionsKeepLowBytes) {
   EXPECT_EQ(NarrowLowByte(L"A\u0142z"), std::string("A\x42z"));
   EXPECT_EQ(WidenBytes("a\xE9"), std::wstring(L"a\u00e9"));
   EXPECT_EQ(ToLowerASCII("SiLeNt-\xC4"), "silent-\xC4");
+}
+
+// Every width and sign the program formats: event sizes are 64-bit,
+// window handles and counters unsigned, exit codes negative at times.
+TEST(StringConversionTest, NumbersToWideDigits) {
+  EXPECT_EQ(NumberToWide(0), L"0");
+  EXPECT_EQ(NumberToWide(-7), L"-7");
+  EXPECT_EQ(NumberToWide(std::numeric_limits<int>::min()), L"-2147483648");
+  EXPECT_EQ(NumberToWide(std::numeric_limits<uint32_t>::max()), L"4294967295");
+  EXPECT_EQ(NumberToWide(std::numeric_limits<int64_t>::min()), L"-9223372036854775808");
+  EXPECT_EQ(NumberToWide(std::numeric_limits<uint64_t>::max()), L"18446744073709551615");
+  EXPECT_EQ(NumberToWide(static_cast<long>(1366)) + L"x" + NumberToWide(768), L"1366x768");
 }
 
 }  // namespace
