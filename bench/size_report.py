@@ -22,7 +22,8 @@ RESOURCE_TYPES = {
     7: "FONTDIR", 8: "FONT", 9: "ACCELERATOR", 10: "RCDATA", 11: "MESSAGETABLE",
     12: "GROUP_CURSOR", 14: "GROUP_ICON", 16: "VERSION", 24: "MANIFEST",
 }
-DEFAULT_BUDGET = 1024 * 1024
+# The test suite holds the executable to it (tests/e2e/test_image.py).
+DEFAULT_BUDGET = 800 * 1024
 Resource = collections.namedtuple("Resource", "kind name language size rva")
 
 
@@ -144,7 +145,7 @@ def main():
     parser.add_argument("exe", nargs="?", default="build/lite_installer.exe")
     parser.add_argument("--map")
     parser.add_argument("--budget", type=int, default=DEFAULT_BUDGET,
-                        help="bytes the executable may take (default: 1 MiB)")
+                        help="bytes the executable may take (default: 800 KiB)")
     args = parser.parse_args()
     with open(args.exe, "rb") as f:
         data = f.read()

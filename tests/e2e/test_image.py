@@ -7,6 +7,7 @@ import pytest
 from conftest import BUILD_IS_X64, ROOT
 
 sys.path.insert(0, str(ROOT / "bench"))
+from size_report import DEFAULT_BUDGET  # noqa: E402
 from size_report import PeImage as ResourceReader  # noqa: E402
 
 # Reads files only: cheap wherever i386 code runs. The shipped image is the
@@ -156,6 +157,16 @@ CONTROL_ATOMS = {0x80: "button", 0x81: "edit", 0x82: "static", 0x83: "listbox",
                  0x84: "scrollbar", 0x85: "combobox"}
 
 
+def test_the_executable_fits_its_budget(installer):
+    """A one-file download: the unsigned test build, all languages and
+    pictures in, stays within the budget (bench/size_report.py says where
+    the bytes go). The release differs only in configured strings and keys
+    and carries no test hooks."""
+    size = installer.stat().st_size
+    assert size <= DEFAULT_BUDGET == 800 * 1024, (
+        f"{size:,} bytes, over the budget of {DEFAULT_BUDGET:,}: see bench/size_report.py")
+
+
 @pytest.fixture(scope="module")
 def resources(installer):
     reader = ResourceReader(installer.read_bytes())
@@ -202,10 +213,8 @@ def test_window_icon(resources):
         assert (height or 256) == size and bits == 32
         icon = resources[("ICON", str(icon_id))]
         assert len(icon) == length
-        if size == 256:
-            assert picture_format(icon)[:3] == ("PNG", 256, 256)
-        else:  # a DIB: its header, then colours and mask for twice the height
-            assert struct.unpack_from("<IiiHH", icon, 0) == (40, size, 2 * size, 1, 32)
+        # PNG at every size (Windows reads them since Vista), with alpha.
+        assert picture_format(icon) == ("PNG", size, size, True)
         sizes.append(size)
     assert sorted(sizes) == [16, 24, 32, 48, 256]
 

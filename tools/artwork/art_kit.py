@@ -208,7 +208,12 @@ def floating(canvas, box, radius, fill=WHITE, depth=1.0):
     canvas.fill("round", box, fill, radius=radius)
 
 
-def png_bytes(image):
+def png_bytes(image, palette=False):
+    """palette: at most 256 colours, each with its alpha, chosen and
+    dithered by libimagequant (Pillow's octree bands gradients): under half
+    the bytes for the logos, with no difference to be seen."""
+    if palette:
+        image = image.convert("RGBA").quantize(colors=256, method=Image.Quantize.LIBIMAGEQUANT)
     out = io.BytesIO()
     image.save(out, "PNG", optimize=True)
     return out.getvalue()
@@ -223,27 +228,13 @@ def jpeg_bytes(image, quality=88):
 
 
 def ico_bytes(frames):
-    """An icon file: 32-bit DIB entries for the small sizes (what every
-    Windows version reads) and PNG for 256."""
+    """An icon file whose entries are all PNG, which Windows reads at every
+    size since Vista: a third of the bytes of 32-bit DIBs. The 256-pixel
+    frame, a wide gradient, is a palette picture (see png_bytes)."""
     entries, blobs = [], []
     for frame in frames:
         n = frame.width
-        if n >= 256:
-            blob = png_bytes(frame)
-        else:
-            header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 32, 0, 0, 0, 0, 0, 0)
-            pixels = bytearray()
-            mask = bytearray()
-            stride = (n + 31) // 32 * 4
-            for y in range(n - 1, -1, -1):
-                row = bytearray(stride)
-                for x in range(n):
-                    r, g, b, a = frame.getpixel((x, y))
-                    pixels += bytes((b, g, r, a))
-                    if a == 0:
-                        row[x // 8] |= 0x80 >> (x % 8)
-                mask += row
-            blob = header + bytes(pixels) + bytes(mask)
+        blob = png_bytes(frame, palette=n >= 256)
         entries.append((n, blob))
         blobs.append(blob)
     offset = 6 + 16 * len(entries)

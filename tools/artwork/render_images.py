@@ -556,7 +556,7 @@ def pictures():
     files = {
         "progress_close_button.png": lambda: png_bytes(close_button(MUTED)),
         "close_button.png": lambda: png_bytes(close_button(SLATE)),
-        "dialog_background.png": lambda: png_bytes(dialog_background()),
+        "dialog_background.png": lambda: png_bytes(dialog_background(), palette=True),
         "dialog_primary_button.png": lambda: png_bytes(dialog_primary_button()),
         "dialog_secondary_button.png": lambda: png_bytes(dialog_secondary_button()),
         "check_box.png": lambda: png_bytes(check_box()),
@@ -577,9 +577,9 @@ def pictures():
         for screen, progress in (("first", False), ("progress", True)):
             for scale, at in ((1, ""), (2, "@2x")):
                 files[f"logo_a_{screen}{suffix}{at}.png"] = (
-                    lambda s=scale, l=language, p=progress: png_bytes(logo(212, 38, s, l, p)))
+                    lambda s=scale, l=language, p=progress: png_bytes(logo(212, 38, s, l, p), palette=True))
                 files[f"logo_b_{screen}{suffix}{at}.png"] = (
-                    lambda s=scale, l=language, p=progress: png_bytes(logo_b(166, 28, s, l, p)))
+                    lambda s=scale, l=language, p=progress: png_bytes(logo_b(166, 28, s, l, p), palette=True))
     return dict(sorted(files.items()))
 
 
