@@ -52,6 +52,16 @@ I386_EMULATED = Path("/proc/sys/fs/binfmt_misc/lite-i386-exec").exists()
 EMULATED_RUN = I386_EMULATED and not BUILD_IS_X64
 TIME_SCALE_EMULATED = "5"
 TIME_SCALE = float(os.environ.get("LITE_TIME_SCALE", TIME_SCALE_EMULATED if EMULATED_RUN else "1"))
+
+
+def slow_archive(pause_ms=300):
+    """A CDN fault that paces the archive (100 pieces, |pause_ms| apart:
+    30 s by default) for a test whose user acts before the download ends.
+    The pace stretches with the time-outs, so the download outlasts the
+    user's steps however slowly this machine takes them."""
+    return f"slow={round(pause_ms * TIME_SCALE)}"
+
+
 BROWSER_KEY = r"HKCU\Software\Zelmar"
 BROWSER_VALUES_KEY = BROWSER_KEY + r"\ZelmarBrowser"
 

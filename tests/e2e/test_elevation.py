@@ -13,7 +13,7 @@ from pathlib import Path
 import pytest
 
 from conftest import (TIME_SCALE, DialogRun, SetupSteps, Wine, dialog_texts, log_messages,
-                      parse_log, setup_record, wait_for_percent)
+                      parse_log, setup_record, slow_archive, wait_for_percent)
 
 ADMIN = {"LITE_TEST_USER": "admin"}
 START = "Start installer as admin"
@@ -156,7 +156,7 @@ def test_when_the_window_restarts(window_run, wine, installer, args, mode):
 
 def test_closing_during_the_download_cancels_the_copy(window_run, wine, installer,
                                                      installable_setup):
-    installable_setup.setup_faults = "slow=300"
+    installable_setup.setup_faults = slow_archive()
     run = window_run("--distr-info-params=uac=1", env=ADMIN)
     run.dump()
     wait_until(lambda: elevated_copies(installer), what="the elevated copy")

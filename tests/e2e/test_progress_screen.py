@@ -9,7 +9,7 @@ from PIL import Image, ImageChops, ImageStat
 
 from conftest import (DIALOG_ARTEFACTS, SC_CLOSE, TIME_SCALE, WM_SYSCOMMAND, DialogRun,
                       SetupSteps, dialog_texts, log_messages, percent_of, progress,
-                      report_requests, setup_record, wait_for_percent)
+                      report_requests, setup_record, slow_archive, wait_for_percent)
 from services.slide_art import slide_jpeg
 
 FIRST_SCREEN_CONTROLS = (1, 107, 109, 110, 111, 113, 118, 122, 123)
@@ -205,8 +205,9 @@ RESUME_TEXTS = {107: "Installation not complete. Resume?", 1: "Resume", 113: "Ca
 
 @pytest.mark.parametrize("answer", ["resume", "cancel"])
 def test_closing_the_progress_screen_asks_first(window_run, wine, installable_setup, answer):
-    # A slow archive: the download still runs while the user hesitates.
-    installable_setup.setup_faults = "slow=300"
+    # A slow archive: the download still runs while the user hesitates, and
+    # for the Cancel until it comes.
+    installable_setup.setup_faults = "slow=300" if answer == "resume" else slow_archive()
     run = window_run("--distr-info-params=cancel=1")
     run.click(1)
     close = run.dump()["by_id"][112][0]
@@ -321,7 +322,7 @@ def test_alt_f4_without_the_close_button(window_run, wine, installable_setup, wh
     setup, not with the browser's window (kept here for two minutes)."""
     steps = SetupSteps()
     if when == "downloading":
-        installable_setup.setup_faults = "slow=300"
+        installable_setup.setup_faults = slow_archive()
     run = window_run("--test-setup-exit-code=3", "--test-setup-window-ms=120000",
                      *steps.args("install:5"))
     run.click(1)

@@ -10,7 +10,8 @@ import pytest
 from PIL import Image, ImageChops, ImageStat
 
 from conftest import (DIALOG_ARTEFACTS, ROOT, SC_CLOSE, TIME_SCALE, WINDOW_TITLE, WM_SYSCOMMAND,
-                      DialogRun, dialog_events, log_messages, report_requests, setup_record)
+                      DialogRun, dialog_events, log_messages, report_requests, setup_record,
+                      slow_archive)
 
 IMAGES = ROOT / "resources" / "images"
 STATISTICS_TEXT = "I want to help improve Zelmar services by sending browser usage statistics to Zelmar"
@@ -180,7 +181,7 @@ def test_quick_start_installs_without_a_click(window_run, wine, installable_setu
 @pytest.mark.parametrize("how", ["close button", "system close"])
 def test_leaving_the_first_screen_cancels(window_run, wine, installable_setup, how):
     # A slow archive: the download is still running when the user leaves.
-    installable_setup.setup_faults = "slow=300"
+    installable_setup.setup_faults = slow_archive()
     run = window_run()
     run.dump()
     left = time.monotonic()
@@ -190,7 +191,7 @@ def test_leaving_the_first_screen_cancels(window_run, wine, installable_setup, h
         run.post(WM_SYSCOMMAND, SC_CLOSE)
     assert run.wait() == 500
     # Well within the installer's minute of stop-and-wait, and before the
-    # download (30 s at this pace) could have finished.
+    # download (30 s at this pace, natively) could have finished.
     assert time.monotonic() - left < 20 * TIME_SCALE
     assert setup_record(wine) is None
     messages = log_messages(wine)
