@@ -13,6 +13,7 @@
 #include "config/language_table.h"
 #include "config/service_hosts.h"
 #include "config/user_id.h"
+#include "logging/log_burst.h"
 #include "logging/log_record.h"
 #include "system/registry_helpers.h"
 #include "system/registry_values.h"
@@ -223,6 +224,7 @@ void BrandInfo::ApplyDefaults() {
 
 void BrandInfo::LogBrandInfo() const {
   constexpr char kFunction[] = "LogBrandInfo";
+  LogBurst burst;
   LOG(INFO, kFunction) << "Brand id: " << brand_id;
   LOG(INFO, kFunction) << "Brand name: " << brand_name;
   LOG(INFO, kFunction) << "Setup url: " << setup_url;

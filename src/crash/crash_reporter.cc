@@ -18,6 +18,7 @@
 #include "crash/http_multipart_builder.h"
 #include "crash/http_transport_win.h"
 #include "crash/report_url.h"
+#include "logging/file_logger.h"
 #include "logging/log_record.h"
 
 namespace lite {
@@ -109,6 +110,8 @@ GUID CrashReporter::ClientIdFromUserId(const std::string& user_id) {
 
 // static
 LONG WINAPI CrashReporter::UnhandledExceptionFilter(EXCEPTION_POINTERS* exception_pointers) {
+  // A burst this thread had open would never reach its end.
+  if (FileLogger* logger = GetCurrentLogger()) logger->FlushBurst();
   CrashReporter* reporter = g_crash_reporter;
   if (!reporter) return EXCEPTION_CONTINUE_SEARCH;
   return reporter->HandleException(exception_pointers);

@@ -47,9 +47,43 @@ std::optional<std::string> FitBuffer(int length, const char* buffer) {
 }  // namespace
 
 FileLogger::FileLogger(std::wstring log_path, uint32_t size_limit)
-    : log_path_(std::move(log_path)), size_limit_(size_limit) {}
+    : log_path_(std::move(log_path)), size_limit_(size_limit), mutex_name_(MutexName(log_path_)) {}
 
-FileLogger::~FileLogger() = default;
+FileLogger::~FileLogger() {
+  WritePendingBurst();
+  if (mutex_) ::CloseHandle(mutex_);
+}
+
+bool FileLogger::BeginBurst() {
+  const uint32_t self = ::GetCurrentThreadId();
+  uint32_t owner = 0;
+  if (!burst_thread_.compare_exchange_strong(owner, self) && owner != self) return false;
+  ++burst_depth_;
+  return true;
+}
+
+void FileLogger::EndBurst() {
+  if (burst_thread_.load() != ::GetCurrentThreadId()) return;
+  if (--burst_depth_ > 0) return;
+  FlushBurst();
+}
+
+void FileLogger::FlushBurst() {
+  if (burst_thread_.load() != ::GetCurrentThreadId()) return;
+  WritePendingBurst();
+  burst_depth_ = 0;
+  burst_thread_.store(0);
+}
+
+void FileLogger::WritePendingBurst() {
+  if (burst_lines_.empty()) return;
+  std::string prefix, lines;
+  prefix.swap(burst_prefix_);
+  lines.swap(burst_lines_);
+  const size_t length = burst_length_;
+  burst_length_ = 0;
+  Write(prefix, lines, length);
+}
 
 std::optional<std::string> FileLogger::FormatPrefix(const LogRecord& record) {
   const SYSTEMTIME st = BreakDownTime(record.time());
@@ -107,16 +141,29 @@ std::wstring FileLogger::OldLogPath(const std::wstring& log_path) {
   return log_path.substr(0, dot) + L"_old" + log_path.substr(dot);
 }
 
-void* FileLogger::OpenForRecord(size_t record_length, const std::string& prefix,
-                                std::string* notes) {
+void* FileLogger::OpenLogFile() {
   const auto open = [this] {
     return ::CreateFileW(log_path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL | (plain_file_only_ ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
                          nullptr);
   };
+  HANDLE file = open();
+  if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_PATH_NOT_FOUND) return file;
+  // The folder is looked at only when the file cannot be opened: most
+  // records find it there.
+  const std::wstring folder = DirName(log_path_);
+  if (folder.empty() || !CreateDirectoryWithAncestors(folder)) return INVALID_HANDLE_VALUE;
+  return open();
+}
+
+void* FileLogger::OpenForRecord(size_t record_length, const std::string& prefix,
+                                std::string* notes) {
+  const auto open = [this] { return OpenLogFile(); };
   if (plain_file_only_) {
-    const DWORD folder = ::GetFileAttributesW(DirName(log_path_).c_str());
+    const std::wstring folder_path = DirName(log_path_);
+    if (!folder_path.empty() && !CreateDirectoryWithAncestors(folder_path)) return nullptr;
+    const DWORD folder = ::GetFileAttributesW(folder_path.c_str());
     if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_REPARSE_POINT)) {
       return nullptr;
     }
@@ -159,11 +206,21 @@ void FileLogger::Emit(const LogRecord& record) {
   const std::optional<std::string> suffix = FormatSuffix(record);
   if (!suffix) return;
   const std::string message = record.message();
+  std::string line = *prefix + SeverityText(record.severity()) + ": " + message + *suffix + "\n";
+  if (burst_thread_.load() == ::GetCurrentThreadId()) {
+    if (burst_lines_.empty()) burst_prefix_ = *prefix;
+    burst_lines_ += line;
+    burst_length_ += prefix->size() + message.size();
+    return;
+  }
+  Write(*prefix, line, prefix->size() + message.size());
+}
 
-  ScopedHandle mutex(::CreateMutexW(nullptr, FALSE, MutexName(log_path_).c_str()));
+void FileLogger::Write(const std::string& prefix, const std::string& lines, size_t record_length) {
+  if (!mutex_) mutex_ = ::CreateMutexW(nullptr, FALSE, mutex_name_.c_str());
   LockState lock = LockState::kFailed;
-  if (mutex) {
-    switch (::WaitForSingleObject(mutex.get(), lock_timeout_ms_)) {
+  if (mutex_) {
+    switch (::WaitForSingleObject(mutex_, lock_timeout_ms_)) {
       case WAIT_OBJECT_0:
         lock = LockState::kLocked;
         break;
@@ -175,25 +232,22 @@ void FileLogger::Emit(const LogRecord& record) {
     }
   }
 
-  const std::wstring folder = DirName(log_path_);
-  if (folder.empty() || CreateDirectoryWithAncestors(folder)) {
-    std::string output;
-    ScopedHandle file(OpenForRecord(prefix->size() + message.size(), *prefix, &output));
-    if (file) {
-      if (lock == LockState::kFailed && !lock_failure_reported_) {
-        lock_failure_reported_ = true;
-        output += *prefix + "LOGGING: Failed to lock log file " + WideToUTF8(log_path_) + "\n";
-      } else if (lock == LockState::kAbandoned) {
-        output += *prefix + "LOGGING: Abandoned log mutex recovered for file " +
-                  WideToUTF8(log_path_) + "\n";
-      }
-      output += *prefix + SeverityText(record.severity()) + ": " + message + *suffix + "\n";
-      DWORD written = 0;
-      ::WriteFile(file.get(), output.data(), static_cast<DWORD>(output.size()), &written, nullptr);
+  std::string output;
+  ScopedHandle file(OpenForRecord(record_length, prefix, &output));
+  if (file) {
+    if (lock == LockState::kFailed && !lock_failure_reported_) {
+      lock_failure_reported_ = true;
+      output += prefix + "LOGGING: Failed to lock log file " + WideToUTF8(log_path_) + "\n";
+    } else if (lock == LockState::kAbandoned) {
+      output += prefix + "LOGGING: Abandoned log mutex recovered for file " +
+                WideToUTF8(log_path_) + "\n";
     }
+    output += lines;
+    DWORD written = 0;
+    ::WriteFile(file.get(), output.data(), static_cast<DWORD>(output.size()), &written, nullptr);
   }
 
-  if (lock != LockState::kFailed) ::ReleaseMutex(mutex.get());
+  if (lock != LockState::kFailed) ::ReleaseMutex(mutex_);
 }
 
 void SetCurrentLogger(std::unique_ptr<FileLogger> logger) {

@@ -1,6 +1,7 @@
 #ifndef LITE_LOGGING_FILE_LOGGER_H_
 #define LITE_LOGGING_FILE_LOGGER_H_
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,8 +13,9 @@ class LogRecord;
 
 // Appends records to one log file that every process of the installer
 // shares. A named mutex derived from the path serialises writers; the file
-// is opened and closed per record so that other processes can append and
-// rotate it between our writes.
+// is opened and closed per write so that other processes can append and
+// rotate it between our writes. A thread inside a burst (LogBurst) hands
+// its records over in one write when the burst ends.
 class FileLogger {
  public:
   FileLogger(std::wstring log_path, uint32_t size_limit);
@@ -23,6 +25,15 @@ class FileLogger {
   virtual ~FileLogger();
 
   const std::wstring& log_path() const { return log_path_; }
+
+  // A burst belongs to one thread at a time: false when another thread has
+  // one open. Nested calls on the owning thread count.
+  bool BeginBurst();
+  // The last end writes what the burst collected.
+  void EndBurst();
+  // Writes and ends this thread's burst at once, however deep (a crash
+  // never unwinds to the burst's end).
+  void FlushBurst();
 
   // For a process with administrator rights writing into a folder the user
   // controls: never rotates (a rename there could be redirected), and writes
@@ -51,9 +62,23 @@ class FileLogger {
   // Returns the open file or null; rotates first when the record would
   // reach the size limit, appending any rotation note to |notes|.
   void* OpenForRecord(size_t record_length, const std::string& prefix, std::string* notes);
+  // Opens the log for appending, creating its folder when that is missing.
+  void* OpenLogFile();
+  // Writes |lines| under the mutex in one write; |prefix| starts the notes
+  // and |record_length| counts towards the size limit.
+  void Write(const std::string& prefix, const std::string& lines, size_t record_length);
+  void WritePendingBurst();
 
   const std::wstring log_path_;
   const uint32_t size_limit_;
+  const std::wstring mutex_name_;
+  // Opened once and kept: the name never changes.
+  void* mutex_ = nullptr;
+  std::atomic<uint32_t> burst_thread_{0};
+  int burst_depth_ = 0;
+  std::string burst_prefix_;
+  std::string burst_lines_;
+  size_t burst_length_ = 0;
   bool plain_file_only_ = false;
   bool rotation_failed_ = false;
   bool lock_failure_reported_ = false;

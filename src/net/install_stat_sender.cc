@@ -8,6 +8,7 @@
 #include "base/string_conversion.h"
 #include "config/service_hosts.h"
 #include "config/user_id.h"
+#include "logging/log_burst.h"
 #include "logging/log_record.h"
 #include "net/install_stat_text.h"
 #include "system/file_version.h"
@@ -153,8 +154,9 @@ std::wstring InstallStatSender::GetQueryUrl(const StatisticsEvent& event) const 
   }
   merged.insert({"brand_id", L"unknown"});
 
-  LOG(INFO, "GetQueryUrl") << "InstallStatSender::Send:";
   std::wstring vars;
+  LogBurst burst;
+  LOG(INFO, "GetQueryUrl") << "InstallStatSender::Send:";
   for (const auto& [key, value] : merged) {
     LOG(INFO, "GetQueryUrl") << key << "=" << value;
     const std::wstring escaped_key = EscapeSegment(ReplaceVarsSeparators(UTF8ToWide(key)));

@@ -9,6 +9,7 @@
 #include "base/file_util.h"
 #include "base/scoped_handle.h"
 #include "base/string_conversion.h"
+#include "logging/log_burst.h"
 #include "logging/log_record.h"
 #include "test_util.h"
 
@@ -260,6 +261,12 @@ TEST_F(FileLoggerTest, CreatesMissingFoldersAndSurvivesImpossibleOnes) {
   EmitFixed(&logger, LOG_INFO, "f", 1, "nested");
   EXPECT_NE(ReadWholeFile(nested).find("nested"), std::string::npos);
 
+  // Looked for only when the file cannot be opened: a folder removed
+  // between two records comes back.
+  ASSERT_TRUE(DeleteFolderRecursively(folder_.Child(L"a")));
+  EmitFixed(&logger, LOG_INFO, "f", 1, "again");
+  EXPECT_NE(ReadWholeFile(nested).find("again"), std::string::npos);
+
   ASSERT_TRUE(WriteWholeFile(folder_.Child(L"blocker"), "a file, not a folder"));
   FileLogger blocked(folder_.Child(L"blocker\\sub\\lite_installer.log"), 1048576);
   EmitFixed(&blocked, LOG_INFO, "f", 1, "lost");  // must simply not crash
@@ -278,6 +285,89 @@ TEST_F(FileLoggerTest, CurrentLoggerReceivesStatementsAndCanBeReplaced) {
   const std::string content = LogContent();
   EXPECT_NE(content.find("WARNING: kept 42 w\xC3\xBC (Test:"), std::string::npos) << content;
   EXPECT_EQ(content.find("discarded"), std::string::npos);
+}
+
+class LogBurstTest : public FileLoggerTest {
+ protected:
+  void SetUp() override {
+    SetCurrentLogger(std::make_unique<FileLogger>(LogPath(), kLimit));
+    logger_ = GetCurrentLogger();
+  }
+  void TearDown() override { SetCurrentLogger(nullptr); }
+
+  static std::string Line(const std::string& message) {
+    return "2022-10-05 08:12:33.417 4312:7720 INFO: " + message + " (f:1)\n";
+  }
+  void Emit(const std::string& message) { EmitFixed(logger_, LOG_INFO, "f", 1, message); }
+
+  static constexpr uint32_t kLimit = 1000;
+  FileLogger* logger_ = nullptr;
+};
+
+TEST_F(LogBurstTest, RecordsWaitForTheOutermostEndAndKeepTheirOrder) {
+  {
+    LogBurst outer;
+    Emit("one");
+    {
+      LogBurst inner;
+      Emit("two");
+    }
+    EXPECT_FALSE(PathExists(LogPath()));
+    Emit("three");
+  }
+  EXPECT_EQ(LogContent(), Line("one") + Line("two") + Line("three"));
+  Emit("four");
+  EXPECT_EQ(LogContent(), Line("one") + Line("two") + Line("three") + Line("four"));
+}
+
+// One write: the size check counts the whole burst, so it rotates before
+// the first of two records that each would still have fitted.
+TEST_F(LogBurstTest, RotatesForTheWholeBurstBeforeItsFirstLine) {
+  const std::string existing(kLimit - 76, 'e');
+  ASSERT_TRUE(WriteWholeFile(LogPath(), existing));
+  const std::string message(30, 'm');  // 34 + 30 = 64 < 76 alone
+  {
+    LogBurst burst;
+    Emit(message);
+    Emit(message);
+  }
+  EXPECT_EQ(LogContent(), Line(message) + Line(message));
+  EXPECT_EQ(ReadWholeFile(folder_.Child(L"lite_installer_old.log")), existing);
+}
+
+TEST_F(LogBurstTest, OtherThreadsWriteAtOnceAndCannotTakeTheBurst) {
+  LogBurst burst;
+  Emit("mine");
+  std::thread other([this] {
+    LogBurst theirs;  // not theirs to open: they write as usual
+    Emit("theirs");
+  });
+  other.join();
+  EXPECT_EQ(LogContent(), Line("theirs"));
+  logger_->EndBurst();
+  EXPECT_EQ(LogContent(), Line("theirs") + Line("mine"));
+}
+
+// The crash handler's way out: what waited is written, and the burst's own
+// end, if it ever comes, writes nothing twice.
+TEST_F(LogBurstTest, FlushWritesAtOnceAndEndsTheBurst) {
+  {
+    LogBurst outer;
+    LogBurst inner;
+    Emit("before the crash");
+    logger_->FlushBurst();
+    EXPECT_EQ(LogContent(), Line("before the crash"));
+    Emit("while crashing");
+    EXPECT_EQ(LogContent(), Line("before the crash") + Line("while crashing"));
+  }
+  EXPECT_EQ(LogContent(), Line("before the crash") + Line("while crashing"));
+}
+
+TEST_F(LogBurstTest, ReplacedLoggerWritesWhatItsBurstHeld) {
+  LogBurst burst;
+  Emit("held");
+  SetCurrentLogger(nullptr);
+  EXPECT_EQ(LogContent(), Line("held"));
 }
 
 }  // namespace
