@@ -1,6 +1,7 @@
 #include "app/entry_point.h"
 
 #include <windows.h>
+#include <jansson.h>
 
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "app/error_message_box.h"
 #include "app/processor_check.h"
 #include "base/file_util.h"
+#include "base/random_hex.h"
 #include "config/brand_info.h"
 #include "config/distrib_params.h"
 #include "config/service_hosts.h"
@@ -39,6 +41,16 @@ namespace {
 
 constexpr char kFunction[] = "wWinMain";
 constexpr uint32_t kLogSizeLimit = 1048576;
+
+// The JSON library seeds its hash tables on first use through the legacy
+// cryptography interface, which loads and unloads three DLLs before the
+// window can show; the system's generator gives the seed without them.
+void SeedJsonHashing() {
+  size_t seed = 0;
+  if (RandomBytes(reinterpret_cast<unsigned char*>(&seed), sizeof(seed)) && seed != 0) {
+    json_object_seed(seed);
+  }
+}
 
 int RunNormalInstallation(const InstallerCommandLine& command_line) {
   UiRuntime ui_runtime;
@@ -146,6 +158,7 @@ int RunLiteInstaller() {
   logger->set_plain_file_only(command_line.HasSwitch(switches::kRunAsAdmin));
   SetCurrentLogger(std::move(logger));
   LOG(INFO, kFunction) << "-------------------------------------- Start install.";
+  SeedJsonHashing();
 
   for (const std::wstring& name : command_line.dropped_switches()) {
     LOG(WARNING, kFunction) << "Dropped a switch with an unsafe name: "

@@ -68,12 +68,15 @@ Installer::Installer(InstallerObserver* observer, const BrandInfo* brand_info,
       brand_info_(brand_info),
       working_folder_(brand_info ? brand_info->temporary_folder : std::wstring()),
       data_paths_(InstallerDataPaths::FromCommandLine(command_line)) {
-  if (start_prefetch && brand_info) {
-    static const DistribParams* const kNoParams = new DistribParams();
-    prefetch_tasks_ = std::make_unique<AsyncInstallTasks>(
-        *brand_info, distrib_params ? *distrib_params : *kNoParams);
-  }
+  if (start_prefetch) StartPrefetchTasks();
   InitStatistics(brand_info, distrib_params);
+}
+
+void Installer::StartPrefetchTasks() {
+  if (prefetch_tasks_ || !brand_info_) return;
+  static const DistribParams* const kNoParams = new DistribParams();
+  prefetch_tasks_ = std::make_unique<AsyncInstallTasks>(
+      *brand_info_, distrib_params() ? *distrib_params() : *kNoParams);
 }
 
 Installer::~Installer() {
@@ -114,8 +117,8 @@ void Installer::InitStatistics(const BrandInfo* brand_info, const DistribParams*
 }
 
 bool Installer::StartInstallThread() {
-  ::ResetEvent(stop_event_.get());
-  ::ResetEvent(start_event_.get());
+  // Once only; the events keep a start signal given before.
+  if (thread_.is_valid()) return false;
   const uintptr_t thread = ::_beginthreadex(nullptr, 0, &Installer::ThreadMain, this, 0, nullptr);
   thread_.reset(reinterpret_cast<HANDLE>(thread));
   return thread_.is_valid();

@@ -48,7 +48,9 @@ class Installer : private InstallerCommandLineHolder, public ModuleDownload {
             std::unique_ptr<InstallerStatistics> statistics = nullptr);
   ~Installer() override;
 
-  // Thread control.
+  // Thread control. The window starts both once its first frame is on
+  // screen; the start signal may come before the thread starts.
+  void StartPrefetchTasks();
   bool StartInstallThread();
   void RecordOkButtonTime();
   void StartInstallation();

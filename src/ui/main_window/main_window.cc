@@ -28,6 +28,7 @@
 
 namespace lite {
 
+using main_window_internal::kFirstFrameTimer;
 using main_window_internal::kProgressTimer;
 using main_window_internal::kBlack;
 using main_window_internal::ParamsOrEmpty;
@@ -68,9 +69,8 @@ MainWindow::MainWindow(const BrandInfo* brand_info, const DistribParams* distrib
   elevation_mode_ = params.GetElevationMode(InstallerCommandLine::ForCurrentProcess());
 
   if (install_) {
-    installer_ = std::make_unique<Installer>(this, brand_info_, distrib_params_, true);
+    installer_ = std::make_unique<Installer>(this, brand_info_, distrib_params_, false);
     installer_->set_scale_factor(ScaleFactor());
-    installer_->StartInstallThread();
   }
   // Before the layout, which leaves out a box that could do nothing. It
   // must be known before the first paint: boxes that moved once the window
@@ -168,8 +168,13 @@ bool MainWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM 
       *result = 0;
       return true;
     case WM_TIMER:
-      if (wparam != kProgressTimer) return false;
-      OnProgressTimer();
+      if (wparam == kFirstFrameTimer) {
+        OnFirstFrameShown();
+      } else if (wparam == kProgressTimer) {
+        OnProgressTimer();
+      } else {
+        return false;
+      }
       *result = 0;
       return true;
     case kProgressPercentMessage:
@@ -238,7 +243,6 @@ BOOL MainWindow::OnInitDialog() {
   ::SetWindowPos(window, nullptr, 0, 0, background_image_.Width(), background_image_.Height(),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CenterWindow();
-  shadow_ = CreateMainWindowShadow(window);
 
   CreateNoteControls(window, ScaleRect(layout_->LicenceNoteRect()), String(430), font(3),
                      LineHeight(font(3)), false, IDC_LICENCE_NOTE, IDC_LICENCE_LINK);
@@ -262,9 +266,21 @@ BOOL MainWindow::OnInitDialog() {
   }
 
   InstallKeyboardHook();
+  ::SetTimer(window, kFirstFrameTimer, USER_TIMER_MINIMUM, nullptr);
   // Quick start has put the focus on the progress bar; the dialog manager
   // would move it to the first tab stop, the note's link.
   return quick_start_ ? FALSE : TRUE;
+}
+
+void MainWindow::OnFirstFrameShown() {
+  ::KillTimer(window(), kFirstFrameTimer);
+  LOG(INFO, "OnFirstFrameShown") << "First frame shown.";
+  // Decoration only: eight pictures and a layered window cost the first
+  // frame a third of its time. Not for a window a failure has hidden.
+  if (!shadow_ && ::IsWindowVisible(window())) shadow_ = CreateMainWindowShadow(window());
+  if (!installer_) return;
+  installer_->StartPrefetchTasks();
+  installer_->StartInstallThread();
 }
 
 void MainWindow::AllowRegisteredMessages() {

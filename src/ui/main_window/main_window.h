@@ -84,6 +84,9 @@ class MainWindow : public SubclassedWindow, public InstallerObserver {
   void LayoutProgressControls();
   void StartSlides();
   void OnProgressTimer();
+  // The shadow and the installer's threads come once the first frame is
+  // on screen, so that they do not compete with it.
+  void OnFirstFrameShown();
   void OnPaint();
   bool OnDrawItem(const DRAWITEMSTRUCT& item);
   LRESULT OnCustomDraw(const NMCUSTOMDRAW& draw);

@@ -12,6 +12,9 @@ namespace main_window_internal {
 
 constexpr UINT_PTR kProgressTimer = 100;
 constexpr UINT kProgressTimerPeriodMs = 20;
+// Timers come only once nothing is left to paint: this one marks the end of
+// the first frame.
+constexpr UINT_PTR kFirstFrameTimer = 101;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 inline const DistribParams& ParamsOrEmpty(const DistribParams* params) {

@@ -16,15 +16,18 @@ HWND CreateMainWindowShadow(HWND window) {
   const int width = bounds.right - bounds.left;
   const int height = bounds.bottom - bounds.top;
   // Only drawn, as the dialogs' shadow: clicks go through it to what lies
-  // below, and it never takes activation from the window.
+  // below, and it never takes activation from the window (Wine activates
+  // a window created visible whatever its style says: it is shown apart).
   const HWND shadow = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT,
-                                        L"STATIC", nullptr,
-                                        WS_POPUPWINDOW | WS_VISIBLE, bounds.left, bounds.top,
-                                        width, height, window, nullptr,
+                                        L"STATIC", nullptr, WS_POPUPWINDOW, bounds.left,
+                                        bounds.top, width, height, window, nullptr,
                                         ::GetModuleHandleW(nullptr), nullptr);
   if (!shadow) return nullptr;
   MemoryCanvas canvas(nullptr, width, height, MemoryCanvas::Format::kArgb);
-  if (!canvas.is_valid()) return shadow;
+  if (!canvas.is_valid()) {
+    ::ShowWindow(shadow, SW_SHOWNOACTIVATE);
+    return shadow;
+  }
   DrawShadowPieces(canvas.dc(),
                    MainWindowShadowPieces(window_rect.right - window_rect.left,
                                           window_rect.bottom - window_rect.top, border));
@@ -33,6 +36,7 @@ HWND CreateMainWindowShadow(HWND window) {
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   ::UpdateLayeredWindow(shadow, nullptr, nullptr, &size, canvas.dc(), &source, 0, &blend,
                         ULW_ALPHA);
+  ::ShowWindow(shadow, SW_SHOWNOACTIVATE);
   return shadow;
 }
 

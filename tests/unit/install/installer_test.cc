@@ -91,6 +91,8 @@ class TestInstaller : public Installer {
   std::function<void()> on_attempt;
   // Runs once the archive is in place, before the start signal.
   std::function<void()> on_module;
+  // Runs when the run's report goes out, its last step.
+  std::function<void()> on_report;
   // Someone else keeps the downloaded archive open for writing.
   bool archive_held_for_writing = false;
   // The wall clock: a download attempt takes 30 s when it succeeds and 1 s
@@ -175,6 +177,7 @@ class TestInstaller : public Installer {
   bool Download(const std::wstring& url, DownloadSink* sink, std::string* error_stage,
                 std::wstring* redirect_url) override {
     report_urls.push_back(url);
+    if (on_report) on_report();
     // The report comes after every event of the run. Events still queued
     // when the installer goes are dropped, so let the sender catch up
     // first: it sends in order, and the marker goes last.
@@ -415,6 +418,22 @@ TEST_F(InstallerTest, WindowClosedBeforeTheStartSignal) {
                   "installation was stopped early.") != lines.end();
     EXPECT_EQ(stopped_line, !c.during_download) << log.Dump();
   }
+}
+
+// Quick start gives the signal while the window is laid out; the window
+// starts the thread only once its first frame shows.
+TEST_F(InstallerTest, StartSignalGivenBeforeTheThreadStartsIsKept) {
+  auto installer = std::make_unique<TestInstaller>(&observer_, &brand_, &params_,
+                                                   CommandLine(L"--test-setup-exit-code=3"));
+  ScopedHandle reported(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  installer->on_report = [&] { ::SetEvent(reported.get()); };
+  installer->StartInstallation();
+  ASSERT_TRUE(installer->StartInstallThread());
+  EXPECT_FALSE(installer->StartInstallThread());  // one thread only
+  ASSERT_EQ(::WaitForSingleObject(reported.get(), 60000), WAIT_OBJECT_0);
+  ASSERT_TRUE(installer->WaitForInstallAsync());
+  EXPECT_TRUE(SetupRan());
+  EXPECT_EQ(installer->exit_code(), 3);
 }
 
 TEST_F(InstallerTest, CancelledDownloadSendsNoAttemptEvents) {

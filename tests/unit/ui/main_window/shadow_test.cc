@@ -99,6 +99,21 @@ TEST(MainWindowShadowTest, PopupAroundTheWindow) {
   }
 }
 
+// The shadow comes once the window shows: the keyboard must stay with the
+// window (Alt+F4 on the shadow would close the shadow alone).
+TEST(MainWindowShadowTest, LeavesTheShownWindowActive) {
+  ScopedScaleFactorForTesting scale(1.0);
+  ScopedWindow window(CreatePopup(RECT{200, 150, 500, 350}, WS_VISIBLE));
+  ASSERT_TRUE(window);
+  ::SetActiveWindow(window.get());
+  ASSERT_EQ(::GetActiveWindow(), window.get());
+  const HWND shadow = CreateMainWindowShadow(window.get());
+  ASSERT_TRUE(shadow);
+  EXPECT_TRUE(::IsWindowVisible(shadow));
+  EXPECT_EQ(::GetActiveWindow(), window.get());
+  EXPECT_EQ(::GetFocus(), window.get());
+}
+
 TEST(ShadowWindowTest, ImageFromTheCornersWithTheDialogCleared) {
   ScopedScaleFactorForTesting scale(1.0);
   ResourceBitmap image;  // 20 x 12, pixel (x, y) is RGB(10x, 20y, 128)
