@@ -28,6 +28,7 @@
 
 namespace lite {
 
+using main_window_internal::kFirstFrameLatestMs;
 using main_window_internal::kFirstFrameTimer;
 using main_window_internal::kProgressTimer;
 using main_window_internal::kBlack;
@@ -266,7 +267,8 @@ BOOL MainWindow::OnInitDialog() {
   }
 
   InstallKeyboardHook();
-  ::SetTimer(window, kFirstFrameTimer, USER_TIMER_MINIMUM, nullptr);
+  // Not yet: the dialog shows itself only once its loop runs dry.
+  ::SetTimer(window, kFirstFrameTimer, kFirstFrameLatestMs, nullptr);
   // Quick start has put the focus on the progress bar; the dialog manager
   // would move it to the first tab stop, the note's link.
   return quick_start_ ? FALSE : TRUE;
@@ -274,6 +276,8 @@ BOOL MainWindow::OnInitDialog() {
 
 void MainWindow::OnFirstFrameShown() {
   ::KillTimer(window(), kFirstFrameTimer);
+  if (first_frame_shown_) return;
+  first_frame_shown_ = true;
   LOG(INFO, "OnFirstFrameShown") << "First frame shown.";
   // Decoration only: eight pictures and a layered window cost the first
   // frame a third of its time. Not for a window a failure has hidden.
@@ -322,6 +326,10 @@ void MainWindow::OnPaint() {
                           logo.bottom - logo.top, 0, 0, logo_image_.Width(), logo_image_.Height());
   });
   ::EndPaint(window(), &paint);
+  if (!first_frame_painted_) {
+    first_frame_painted_ = true;
+    ::SetTimer(window(), kFirstFrameTimer, USER_TIMER_MINIMUM, nullptr);
+  }
 }
 
 bool MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {

@@ -160,6 +160,8 @@ class MainWindow : public SubclassedWindow, public InstallerObserver {
   // The percent reported before the progress screen showed.
   int last_percent_ = 0;
   HWND shadow_ = nullptr;
+  bool first_frame_painted_ = false;
+  bool first_frame_shown_ = false;
   std::shared_ptr<const MainWindowLayout> layout_;
   std::unique_ptr<MainWindowTheme> theme_;
   bool install_ = false;

@@ -12,9 +12,11 @@ namespace main_window_internal {
 
 constexpr UINT_PTR kProgressTimer = 100;
 constexpr UINT kProgressTimerPeriodMs = 20;
-// Timers come only once nothing is left to paint: this one marks the end of
-// the first frame.
+// Set again by the first paint: timers come only once nothing is left to
+// paint, so it then marks the end of the first frame. Until then it waits
+// this long, for a window that is never painted.
 constexpr UINT_PTR kFirstFrameTimer = 101;
+constexpr UINT kFirstFrameLatestMs = 2000;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 inline const DistribParams& ParamsOrEmpty(const DistribParams* params) {
