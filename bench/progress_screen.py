@@ -14,7 +14,7 @@
   downloader and once it gave up, against the slides' decoded pixels.
 
 Run after scripts/setup.sh:
-  python3 bench/progress_screen.py [--frames 50] [--seconds 30] [--slides 20]
+  python3 bench/progress_screen.py [--frames 50] [--seconds 30] [--slides 20] [--installer OLD.exe]
 LITE_BUILD_DIR picks the build (build, the i386 product, by default);
 LITE_SERVICE_PORT the loopback services' port; LITE_WINEPREFIX the prefix
 that is copied.
@@ -131,9 +131,16 @@ def main():
     parser.add_argument("--seconds", type=float, default=30, help="seconds of progress screen")
     parser.add_argument("--slides", type=int, default=20, help="slides on the slide server")
     parser.add_argument("--timeout", type=float, default=120, help="seconds to wait for each step")
+    parser.add_argument("--installer", type=Path,
+                        help="another build's lite_installer.exe (same service port) measured "
+                             "with this build's fixtures, for figures before and after a change")
     args = parser.parse_args()
     if args.frames < 1 or args.seconds <= 0 or args.slides < 1:
         parser.error("--frames, --seconds and --slides must be positive")
+    if args.installer:
+        global INSTALLER
+        INSTALLER = args.installer.resolve()
+        print(f"installer: {INSTALLER}")
     port = int(os.environ.get("LITE_SERVICE_PORT", "18080"))
     require(INSTALLER, PLAIN, PROBE, SLIDE_PROBE, SIGNED_SETUP, FIXTURES / "test_root_store.exe")
     print(machine_line())
