@@ -159,7 +159,6 @@ void* FileLogger::OpenLogFile() {
 
 void* FileLogger::OpenForRecord(size_t record_length, const std::string& prefix,
                                 std::string* notes) {
-  const auto open = [this] { return OpenLogFile(); };
   if (plain_file_only_) {
     const std::wstring folder_path = DirName(log_path_);
     if (!folder_path.empty() && !CreateDirectoryWithAncestors(folder_path)) return nullptr;
@@ -168,7 +167,7 @@ void* FileLogger::OpenForRecord(size_t record_length, const std::string& prefix,
       return nullptr;
     }
   }
-  HANDLE file = open();
+  HANDLE file = OpenLogFile();
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   if (plain_file_only_) {
     BY_HANDLE_FILE_INFORMATION info;
@@ -190,7 +189,7 @@ void* FileLogger::OpenForRecord(size_t record_length, const std::string& prefix,
 
   ::CloseHandle(file);
   const int error = MoveFileReplacing(log_path_, OldLogPath(log_path_));
-  file = open();
+  file = OpenLogFile();
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   if (error != 0) {
     rotation_failed_ = true;
