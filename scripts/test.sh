@@ -4,12 +4,23 @@
 # Every phase runs even when an earlier one failed, so that one run shows
 # all failures; the exit status is non-zero if any phase failed, and the
 # phases' durations are printed at the end.
+#
+# The end-to-end suite runs one test at a time (the service port is built
+# into the executable) and leaves most of a core idle, so the i386 unit
+# tests run beside it, one at a time, in their own Wine prefix and on their
+# own display; their output is printed when they end.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${LITE_BUILD_DIR:-$ROOT/build}"
 
 PHASES=()
 FAILED=()
+# record_phase NAME SECONDS STATUS
+record_phase() {
+  PHASES+=("$(printf '%-44s %6ss  %s' "$1" "$2" \
+    "$([ "$3" = 0 ] && echo passed || echo "FAILED ($3)")")")
+  [ "$3" = 0 ] || FAILED+=("$1")
+}
 # run_phase NAME COMMAND...: runs and times one phase.
 run_phase() {
   local name="$1" start status
@@ -18,16 +29,16 @@ run_phase() {
   echo "[test] === $name"
   "$@"
   status=$?
-  PHASES+=("$(printf '%-44s %6ss  %s' "$name" "$(($(date +%s) - start))" \
-    "$([ "$status" = 0 ] && echo passed || echo "FAILED ($status)")")")
-  [ "$status" = 0 ] || FAILED+=("$name")
+  record_phase "$name" "$(($(date +%s) - start))" "$status"
   return 0
 }
 
+SUITE_START=$(date +%s)
 summary() {
   echo "[test] === phases"
   local line
   for line in "${PHASES[@]}"; do echo "[test] $line"; done
+  echo "[test] $(printf '%-44s %6ss' "whole run" "$(($(date +%s) - SUITE_START))")"
 }
 
 run_phase "set-up and build" bash "$ROOT/scripts/setup.sh"
@@ -48,23 +59,53 @@ lite_wine_prepare
 
 unit_tests() {
   local build_dir="$1"; shift
-  ctest --test-dir "$build_dir" --output-on-failure -j 2 "$@"
+  ctest --test-dir "$build_dir" --output-on-failure "$@"
 }
 e2e_tests() {
-  # Debian's interpreter: it is the one that sees python3-pytest.
+  # Debian's interpreter: it is the one that sees python3-pytest. Without
+  # a display set, the suite starts its own Xvfb: the unit tests read the
+  # pixels of theirs.
   (cd "$ROOT" &&
-    LITE_BUILD_DIR="$1" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e)
+    env -u DISPLAY LITE_BUILD_DIR="$1" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e)
 }
 
 if lite_i386_emulated; then
   echo "[test] i386 code is emulated on this machine (qemu-i386 $(qemu-i386 --version | sed -n 's/.*version \([^ ]*\).*/\1/p')): time-outs stretch"
 fi
-run_phase "i386 unit tests" unit_tests "$BUILD_DIR"
+
+# The unit tests in the background: their log, exit status and duration
+# land in files read once they end.
+UNIT_DIR="$(mktemp -d "${TMPDIR:-/tmp}/lite_unit_phase.XXXXXX")"
+UNIT_JOB=
+end_unit_job() {
+  if [ -n "$UNIT_JOB" ] && kill -0 "$UNIT_JOB" 2>/dev/null; then
+    kill "$UNIT_JOB" 2>/dev/null
+    pkill -TERM -P "$UNIT_JOB" 2>/dev/null
+    wineserver -k 2>/dev/null
+  fi
+  rm -rf "$UNIT_DIR"
+  lite_stop_display
+}
+trap end_unit_job EXIT
+trap 'exit 130' INT TERM
+(
+  start=$(date +%s)
+  unit_tests "$BUILD_DIR" > "$UNIT_DIR/log" 2>&1
+  echo "$? $(($(date +%s) - start))" > "$UNIT_DIR/result"
+) &
+UNIT_JOB=$!
+echo "[test] === i386 unit tests (beside the end-to-end tests; output when they end)"
 run_phase "i386 end-to-end tests" e2e_tests "$BUILD_DIR"
+wait "$UNIT_JOB"
+UNIT_JOB=
+echo "[test] === i386 unit tests: output"
+cat "$UNIT_DIR/log"
+read -r unit_status unit_seconds < "$UNIT_DIR/result" || unit_status=1 unit_seconds=0
+record_phase "i386 unit tests (beside the end-to-end tests)" "$unit_seconds" "$unit_status"
 # The same sources built for x86-64 (LITE_SETUP_X64_BUILD=1 builds them):
 # a second architecture's unit tests, on request.
 if [ "${LITE_TEST_X64:-0}" = 1 ]; then
-  run_phase "x86-64 unit tests" unit_tests "${LITE_X64_BUILD_DIR:-$ROOT/build-x64}"
+  run_phase "x86-64 unit tests" unit_tests "${LITE_X64_BUILD_DIR:-$ROOT/build-x64}" -j 2
 fi
 
 summary

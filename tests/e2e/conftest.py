@@ -310,7 +310,10 @@ def wine_session(display, tmp_path_factory):
     # The mutex holder opens a window and quits at once on an empty stdin.
     wine.start_services(BUILD / "tests" / "fixtures" / "mutex_holder.exe")
     wine.temp.mkdir(parents=True, exist_ok=True)
+    global _session_prefix
+    _session_prefix = prefix
     yield wine
+    _session_prefix = None
     subprocess.run(["wineserver", "-k"], env=wine.env)
     subprocess.run(["wineserver", "-w"], env=wine.env)
 
@@ -498,12 +501,24 @@ def slide_set(services):
     services.slides.put_set({})
 
 
+# The session's prefix, once made: the fixture probes run there too, so
+# that the unit tests, which may run beside this suite in their own prefix,
+# never share a temporary folder or a registry with it.
+_session_prefix = None
+
+
+def probe_prefix():
+    assert _session_prefix is not None, "the Wine session is not set up"
+    return _session_prefix
+
+
 def run_wine_probe(probe, *args, timeout=120):
-    """Runs a fixture probe in the unit tests' prefix (LITE_WINEPREFIX)
-    through scripts/wine_run.sh; its stdout without carriage returns, once
-    it exited with 0."""
+    """Runs a fixture probe in the session's prefix through
+    scripts/wine_run.sh (CTest's runner); its stdout without carriage
+    returns, once it exited with 0."""
     process = subprocess.run([str(ROOT / "scripts" / "wine_run.sh"), str(probe), *map(str, args)],
-                             env=dict(os.environ, DISPLAY=""), stdin=subprocess.DEVNULL,
+                             env=dict(os.environ, DISPLAY="", LITE_WINEPREFIX=str(probe_prefix())),
+                             stdin=subprocess.DEVNULL,
                              capture_output=True, text=True, timeout=timeout * TIME_SCALE)
     assert process.returncode == 0, process.stdout + process.stderr
     return process.stdout.replace("\r", "")

@@ -1,7 +1,7 @@
 """The downloader through real WinINet under Wine against the loopback CDN.
 
 Runs tests/fixtures/download_probe.exe, which prints what the downloader
-reported as key=value lines. Set LITE_WINEPREFIX to run in another prefix.
+reported as key=value lines, in the session's Wine prefix.
 """
 import hashlib
 import os
@@ -13,12 +13,11 @@ from pathlib import Path
 
 import pytest
 
-from conftest import BUILD, Wine, run_wine_probe
+from conftest import BUILD, Wine, probe_prefix, run_wine_probe
 from services.cdn import pattern_bytes
 from services.server import make_server
 
 PROBE = BUILD / "tests" / "fixtures" / "download_probe.exe"
-PREFIX = Path(os.environ.get("LITE_WINEPREFIX", "/var/cache/lite_installer-wine"))
 USER_AGENT = "Zelmar.Browser lite installer"
 
 
@@ -69,7 +68,7 @@ def run_probe(*args):
 
 def temp_downloads():
     user = pwd.getpwuid(os.getuid()).pw_name
-    temp = PREFIX / "drive_c" / "users" / user / "Temp"
+    temp = Path(probe_prefix()) / "drive_c" / "users" / user / "Temp"
     return sorted(p.name for p in temp.glob("dl*.tmp")) if temp.exists() else []
 
 

@@ -1,8 +1,8 @@
 """The progress screen's slide downloader through real WinINet and GDI+
 under Wine against the loopback slide server.
 
-Runs tests/fixtures/slide_probe.exe (in LITE_WINEPREFIX, like the other
-probes), which prints the slides it got and its log lines.
+Runs tests/fixtures/slide_probe.exe (in the session's prefix, like the
+other probes), which prints the slides it got and its log lines.
 """
 import pytest
 

@@ -1,8 +1,8 @@
 """Statistics requests through real WinINet under Wine against the
 loopback statistics service.
 
-Runs tests/fixtures/stats_probe.exe, which prints key=value lines. Set
-LITE_WINEPREFIX to run in another prefix.
+Runs tests/fixtures/stats_probe.exe, which prints key=value lines, in
+the session's Wine prefix.
 """
 
 import pytest
