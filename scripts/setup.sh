@@ -17,6 +17,8 @@ APT_PACKAGES=(
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   libz-mingw-w64-dev googletest
   python3 python3-pytest locales
+  # the unit tests run in a network of their own beside the end-to-end tests
+  iproute2
   # the native tag tool
   g++ libssl-dev
   # tools/artwork/render_images.py draws the window's pictures (and its

@@ -7,8 +7,11 @@
 #
 # The end-to-end suite runs one test at a time (the service port is built
 # into the executable) and leaves most of a core idle, so the i386 unit
-# tests run beside it, one at a time, in their own Wine prefix and on their
-# own display; their output is printed when they end.
+# tests run beside it, one at a time, in their own Wine prefix, on their
+# own display and in a network of their own: the window and installer they
+# test reach for that same built-in port, where the suite's services
+# listen. Their output is printed when they end. Where no network of their
+# own can be made (it takes root), they run first, alone.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${LITE_BUILD_DIR:-$ROOT/build}"
@@ -61,6 +64,15 @@ unit_tests() {
   local build_dir="$1"; shift
   ctest --test-dir "$build_dir" --output-on-failure "$@"
 }
+# Runs a command in a new network namespace whose only interface is a
+# loopback of its own; the display and Wine's server are reached through
+# their socket files, which a network namespace does not hide.
+in_own_network() {
+  unshare --net sh -c 'ip link set lo up && exec "$@"' sh "$@"
+}
+own_network_possible() {
+  command -v unshare >/dev/null && command -v ip >/dev/null && in_own_network true 2>/dev/null
+}
 e2e_tests() {
   # Debian's interpreter: it is the one that sees python3-pytest. Without
   # a display set, the suite starts its own Xvfb: the unit tests read the
@@ -73,35 +85,41 @@ if lite_i386_emulated; then
   echo "[test] i386 code is emulated on this machine (qemu-i386 $(qemu-i386 --version | sed -n 's/.*version \([^ ]*\).*/\1/p')): time-outs stretch"
 fi
 
-# The unit tests in the background: their log, exit status and duration
-# land in files read once they end.
-UNIT_DIR="$(mktemp -d "${TMPDIR:-/tmp}/lite_unit_phase.XXXXXX")"
-UNIT_JOB=
-end_unit_job() {
-  if [ -n "$UNIT_JOB" ] && kill -0 "$UNIT_JOB" 2>/dev/null; then
-    kill "$UNIT_JOB" 2>/dev/null
-    pkill -TERM -P "$UNIT_JOB" 2>/dev/null
-    wineserver -k 2>/dev/null
-  fi
-  rm -rf "$UNIT_DIR"
-  lite_stop_display
-}
-trap end_unit_job EXIT
-trap 'exit 130' INT TERM
-(
-  start=$(date +%s)
-  unit_tests "$BUILD_DIR" > "$UNIT_DIR/log" 2>&1
-  echo "$? $(($(date +%s) - start))" > "$UNIT_DIR/result"
-) &
-UNIT_JOB=$!
-echo "[test] === i386 unit tests (beside the end-to-end tests; output when they end)"
-run_phase "i386 end-to-end tests" e2e_tests "$BUILD_DIR"
-wait "$UNIT_JOB"
-UNIT_JOB=
-echo "[test] === i386 unit tests: output"
-cat "$UNIT_DIR/log"
-read -r unit_status unit_seconds < "$UNIT_DIR/result" || unit_status=1 unit_seconds=0
-record_phase "i386 unit tests (beside the end-to-end tests)" "$unit_seconds" "$unit_status"
+if ! own_network_possible; then
+  echo "[test] no network namespace can be made here: the unit tests run first, alone"
+  run_phase "i386 unit tests" unit_tests "$BUILD_DIR" -j 2
+  run_phase "i386 end-to-end tests" e2e_tests "$BUILD_DIR"
+else
+  # The unit tests in the background: their log, exit status and duration
+  # land in files read once they end.
+  UNIT_DIR="$(mktemp -d "${TMPDIR:-/tmp}/lite_unit_phase.XXXXXX")"
+  UNIT_JOB=
+  end_unit_job() {
+    if [ -n "$UNIT_JOB" ] && kill -0 "$UNIT_JOB" 2>/dev/null; then
+      kill "$UNIT_JOB" 2>/dev/null
+      pkill -TERM -P "$UNIT_JOB" 2>/dev/null
+      wineserver -k 2>/dev/null
+    fi
+    rm -rf "$UNIT_DIR"
+    lite_stop_display
+  }
+  trap end_unit_job EXIT
+  trap 'exit 130' INT TERM
+  (
+    start=$(date +%s)
+    in_own_network ctest --test-dir "$BUILD_DIR" --output-on-failure > "$UNIT_DIR/log" 2>&1
+    echo "$? $(($(date +%s) - start))" > "$UNIT_DIR/result"
+  ) &
+  UNIT_JOB=$!
+  echo "[test] === i386 unit tests (beside the end-to-end tests; output when they end)"
+  run_phase "i386 end-to-end tests" e2e_tests "$BUILD_DIR"
+  wait "$UNIT_JOB"
+  UNIT_JOB=
+  echo "[test] === i386 unit tests: output"
+  cat "$UNIT_DIR/log"
+  read -r unit_status unit_seconds < "$UNIT_DIR/result" || unit_status=1 unit_seconds=0
+  record_phase "i386 unit tests (beside the end-to-end tests)" "$unit_seconds" "$unit_status"
+fi
 # The same sources built for x86-64 (LITE_SETUP_X64_BUILD=1 builds them):
 # a second architecture's unit tests, on request.
 if [ "${LITE_TEST_X64:-0}" = 1 ]; then

@@ -310,10 +310,15 @@ def wine_session(display, tmp_path_factory):
     # The mutex holder opens a window and quits at once on an empty stdin.
     wine.start_services(BUILD / "tests" / "fixtures" / "mutex_holder.exe")
     wine.temp.mkdir(parents=True, exist_ok=True)
-    global _session_prefix
-    _session_prefix = prefix
+    global _session_home
+    _session_home = prefix.parent
     yield wine
-    _session_prefix = None
+    _session_home = None
+    probes = prefix.parent / "probe-prefix"
+    if probes.exists():
+        probe_env = dict(wine.env, WINEPREFIX=str(probes))
+        subprocess.run(["wineserver", "-k"], env=probe_env)
+        subprocess.run(["wineserver", "-w"], env=probe_env)
     subprocess.run(["wineserver", "-k"], env=wine.env)
     subprocess.run(["wineserver", "-w"], env=wine.env)
 
@@ -501,19 +506,24 @@ def slide_set(services):
     services.slides.put_set({})
 
 
-# The session's prefix, once made: the fixture probes run there too, so
-# that the unit tests, which may run beside this suite in their own prefix,
-# never share a temporary folder or a registry with it.
-_session_prefix = None
+# The session's folder, once made; the fixture probes' prefix goes there.
+_session_home = None
 
 
 def probe_prefix():
-    assert _session_prefix is not None, "the Wine session is not set up"
-    return _session_prefix
+    """The prefix the fixture probes run in: a copy of the template of its
+    own, made on first use. What they leave (WinINet's cache, registry
+    values) is seen neither by this suite's installer runs nor by the unit
+    tests, which may run beside this suite in theirs."""
+    assert _session_home is not None, "the Wine session is not set up"
+    prefix = _session_home / "probe-prefix"
+    if not (prefix / "system.reg").exists():
+        subprocess.run(["cp", "-a", str(TEMPLATE), str(prefix)], check=True)
+    return prefix
 
 
 def run_wine_probe(probe, *args, timeout=120):
-    """Runs a fixture probe in the session's prefix through
+    """Runs a fixture probe in the probes' prefix through
     scripts/wine_run.sh (CTest's runner); its stdout without carriage
     returns, once it exited with 0."""
     process = subprocess.run([str(ROOT / "scripts" / "wine_run.sh"), str(probe), *map(str, args)],

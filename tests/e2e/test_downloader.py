@@ -1,7 +1,7 @@
 """The downloader through real WinINet under Wine against the loopback CDN.
 
 Runs tests/fixtures/download_probe.exe, which prints what the downloader
-reported as key=value lines, in the session's Wine prefix.
+reported as key=value lines, in the probes' Wine prefix.
 """
 import hashlib
 import os

@@ -3,7 +3,7 @@ real WinINet under Wine against the loopback CDN.
 
 Runs tests/fixtures/module_download_probe.exe, which prints the result,
 each attempt and the log records as key=value lines; the pause between
-attempts is reported, not waited. It runs in the session's Wine prefix.
+attempts is reported, not waited. It runs in the probes' Wine prefix.
 """
 import os
 import random

@@ -1,7 +1,7 @@
 """The progress screen's slide downloader through real WinINet and GDI+
 under Wine against the loopback slide server.
 
-Runs tests/fixtures/slide_probe.exe (in the session's prefix, like the
+Runs tests/fixtures/slide_probe.exe (in the probes' prefix, like the
 other probes), which prints the slides it got and its log lines.
 """
 import pytest

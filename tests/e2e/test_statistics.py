@@ -2,7 +2,7 @@
 loopback statistics service.
 
 Runs tests/fixtures/stats_probe.exe, which prints key=value lines, in
-the session's Wine prefix.
+the probes' Wine prefix.
 """
 
 import pytest
