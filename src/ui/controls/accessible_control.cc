@@ -21,10 +21,6 @@ bool IsSelf(const VARIANT& child) {
 }  // namespace
 
 AccessibleControl::AccessibleControl(HWND control) : window_(control) {
-  if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                          __uuidof(IAccessible), standard_.receive_void()))) {
-    standard_.reset();
-  }
   AccessibleControls()[control] = this;
   previous_procedure_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
       control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AccessibleControl::WindowProc)));
@@ -74,14 +70,27 @@ LRESULT CALLBACK AccessibleControl::WindowProc(HWND window, UINT message, WPARAM
   // Without a name or role there is nothing to add to the system's answer.
   if (message == WM_GETOBJECT && static_cast<LONG>(lparam) == OBJID_CLIENT &&
       (!control->name_.empty() || control->role_ != 0)) {
+    control->Standard();
     return ::LresultFromObject(__uuidof(IAccessible), wparam, static_cast<IAccessible*>(control));
   }
   return ::CallWindowProcW(control->previous_procedure_, window, message, wparam, lparam);
 }
 
+IAccessible* AccessibleControl::Standard() {
+  if (!standard_asked_) {
+    standard_asked_ = true;
+    // Made directly: asking the window would come back here.
+    if (FAILED(::CreateStdAccessibleObject(window_, static_cast<LONG>(OBJID_CLIENT),
+                                           __uuidof(IAccessible), standard_.receive_void()))) {
+      standard_.reset();
+    }
+  }
+  return standard_.get();
+}
+
 template <typename Method, typename... Args>
 HRESULT AccessibleControl::Forward(Method method, Args... args) {
-  IAccessible* standard = standard_.get();
+  IAccessible* standard = Standard();
   return standard ? (standard->*method)(args...) : E_NOTIMPL;
 }
 
@@ -104,15 +113,18 @@ HRESULT AccessibleControl::QueryInterface(REFIID iid, void** object) {
     return S_OK;
   }
   *object = nullptr;
-  return standard_ ? standard_->QueryInterface(iid, object) : E_NOINTERFACE;
+  IAccessible* standard = Standard();
+  return standard ? standard->QueryInterface(iid, object) : E_NOINTERFACE;
 }
 
 ULONG AccessibleControl::AddRef() {
-  return standard_ ? standard_->AddRef() : 1;
+  IAccessible* standard = Standard();
+  return standard ? standard->AddRef() : 1;
 }
 
 ULONG AccessibleControl::Release() {
-  return standard_ ? standard_->Release() : 1;
+  IAccessible* standard = Standard();
+  return standard ? standard->Release() : 1;
 }
 
 HRESULT AccessibleControl::GetTypeInfoCount(UINT* count) {

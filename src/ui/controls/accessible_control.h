@@ -76,6 +76,10 @@ class AccessibleControl : public IAccessible {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+  // The system's standard object for the window, made on first use: it
+  // loads the accessibility library, which the first frame does without.
+  // Null when it cannot be made.
+  IAccessible* Standard();
   // The standard object's answer, E_NOTIMPL without one.
   template <typename Method, typename... Args>
   HRESULT Forward(Method method, Args... args);
@@ -84,6 +88,7 @@ class AccessibleControl : public IAccessible {
                   HRESULT (STDMETHODCALLTYPE IAccessible::*method)(VARIANT, BSTR*));
 
   ScopedComPtr<IAccessible> standard_;
+  bool standard_asked_ = false;
   WNDPROC previous_procedure_ = nullptr;
   HWND window_;
   LONG role_ = 0;

@@ -185,11 +185,18 @@ TEST_F(AccessibleControlTest, NullOutputPointers) {
   EXPECT_EQ(object->QueryInterface(__uuidof(IAccessible), nullptr), E_INVALIDARG);
 }
 
-// Counts the WM_GETOBJECT messages that reach the window class.
+// Counts the requests for the window's client and window objects that
+// reach the window class, and every WM_GETOBJECT (the accessibility
+// library asks for the class's name when it makes a standard object).
 int g_class_get_object_count = 0;
+int g_any_get_object_count = 0;
 
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_GETOBJECT) ++g_class_get_object_count;
+  if (message == WM_GETOBJECT) {
+    ++g_any_get_object_count;
+    const LONG object = static_cast<LONG>(lparam);
+    if (object == OBJID_CLIENT || object == OBJID_WINDOW) ++g_class_get_object_count;
+  }
   return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
@@ -204,7 +211,10 @@ TEST_F(AccessibleControlTest, WindowGetObjectOnlyWithNameOrRole) {
   ASSERT_TRUE(window);
   const LONG_PTR original = ::GetWindowLongPtrW(window, GWLP_WNDPROC);
   {
+    g_any_get_object_count = 0;
     AccessibleControl accessible(window);
+    // Nothing is asked (nor the library loaded) until a client asks.
+    EXPECT_EQ(g_any_get_object_count, 0);
     g_class_get_object_count = 0;
     // Neither name nor role: the system's own answer.
     EXPECT_FALSE(GetObjectAnswer(window));
