@@ -83,6 +83,12 @@ MainWindow::MainWindow(const BrandInfo* brand_info, const DistribParams* distrib
   layout_ = std::make_shared<MainWindowLayout>(
       FirstScreenLayoutType(params, elevation_mode_, mirra_prompt, can_make_default_), variant);
   theme_ = std::make_unique<MainWindowTheme>(variant, brand_info_, layout_);
+
+  const ImageIds background = theme_->BackgroundImage();
+  const ImageIds logo = theme_->FirstScreenLogoImages();
+  pictures_ahead_.Add(background.normal, background.high_resolution);
+  pictures_ahead_.Add(logo.normal, logo.high_resolution);
+  pictures_ahead_.Start();
 }
 
 MainWindow::~MainWindow() {
@@ -223,9 +229,13 @@ BOOL MainWindow::OnInitDialog() {
   }
 
   const ImageIds background = theme_->BackgroundImage();
-  background_image_.LoadScaled(background.normal, background.high_resolution);
+  if (!pictures_ahead_.Take(background.normal, background.high_resolution, &background_image_)) {
+    background_image_.LoadScaled(background.normal, background.high_resolution);
+  }
   const ImageIds logo = theme_->FirstScreenLogoImages();
-  logo_image_.LoadScaled(logo.normal, logo.high_resolution);
+  if (!pictures_ahead_.Take(logo.normal, logo.high_resolution, &logo_image_)) {
+    logo_image_.LoadScaled(logo.normal, logo.high_resolution);
+  }
   ::SetWindowTextW(window, String(400).c_str());
   SetItemText(IDC_INSTALL_BUTTON, String(405));
   SetItemText(IDC_DEFAULT_CHECK_BOX, String(theme_->DefaultCheckBoxStringId()));

@@ -13,6 +13,7 @@
 #include "install/elevated_progress_proxy.h"
 #include "install/installer_observer.h"
 #include "ui/controls/subclassed_window.h"
+#include "ui/graphics/picture_preloader.h"
 #include "ui/graphics/resource_bitmap.h"
 #include "ui/main_window/main_window_layout.h"
 #include "ui/main_window/main_window_theme.h"
@@ -137,6 +138,9 @@ class MainWindow : public SubclassedWindow, public InstallerObserver {
   std::unique_ptr<Installer> installer_;
   ResourceBitmap background_image_;
   ResourceBitmap logo_image_;
+  // The first screen's background and logo, decoded while the dialog is
+  // made.
+  PicturePreloader pictures_ahead_;
   std::unique_ptr<ImageButton> install_button_;
   std::unique_ptr<ImageButton> close_button_;
   std::unique_ptr<ImageButton> progress_close_button_;
