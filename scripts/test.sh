@@ -65,8 +65,8 @@ unit_tests() {
   ctest --test-dir "$build_dir" --output-on-failure "$@"
 }
 # Runs a command in a new network namespace whose only interface is a
-# loopback of its own; the display and Wine's server are reached through
-# their socket files, which a network namespace does not hide.
+# loopback of its own; the display is reached through its socket file,
+# which a network namespace does not hide.
 in_own_network() {
   unshare --net sh -c 'ip link set lo up && exec "$@"' sh "$@"
 }
@@ -105,9 +105,19 @@ else
   }
   trap end_unit_job EXIT
   trap 'exit 130' INT TERM
+  # Wine makes a program's sockets in its server, so the unit prefix's
+  # server starts inside the namespace, and ends there: a server left
+  # behind would keep later programs of the prefix off the network.
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
   (
     start=$(date +%s)
-    in_own_network ctest --test-dir "$BUILD_DIR" --output-on-failure > "$UNIT_DIR/log" 2>&1
+    in_own_network bash -c '. "$0/scripts/wine_env.sh" && lite_wine_prepare
+      ctest --test-dir "$1" --output-on-failure
+      status=$?
+      wineserver -k
+      wineserver -w
+      exit "$status"' "$ROOT" "$BUILD_DIR" > "$UNIT_DIR/log" 2>&1
     echo "$? $(($(date +%s) - start))" > "$UNIT_DIR/result"
   ) &
   UNIT_JOB=$!
