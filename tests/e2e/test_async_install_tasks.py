@@ -14,7 +14,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import BUILD, ROOT
+from conftest import BUILD, ROOT, probe_prefix
 
 PROBE = BUILD / "tests" / "fixtures" / "async_tasks_probe.exe"
 WINE_RUN = ROOT / "scripts" / "wine_run.sh"
@@ -73,7 +73,7 @@ def probe_args(seeds, tmp_path, tag, wallpapers="/wallpapers/set_", partner="-")
 
 
 def start_probe(args, *extra):
-    env = dict(os.environ, DISPLAY="")
+    env = dict(os.environ, DISPLAY="", LITE_WINEPREFIX=str(probe_prefix()))
     return subprocess.Popen([str(WINE_RUN), str(PROBE), *map(str, args), *extra], env=env,
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True)
