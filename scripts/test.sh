@@ -94,10 +94,13 @@ else
   # land in files read once they end.
   UNIT_DIR="$(mktemp -d "${TMPDIR:-/tmp}/lite_unit_phase.XXXXXX")"
   UNIT_JOB=
+  # The job is a process group of its own: ending it ends CTest and every
+  # test program; Wine's server, which detaches, is ended through its socket.
   end_unit_job() {
     if [ -n "$UNIT_JOB" ] && kill -0 "$UNIT_JOB" 2>/dev/null; then
-      kill "$UNIT_JOB" 2>/dev/null
-      pkill -TERM -P "$UNIT_JOB" 2>/dev/null
+      kill -TERM -- "-$UNIT_JOB" 2>/dev/null
+      sleep 1
+      kill -KILL -- "-$UNIT_JOB" 2>/dev/null
       wineserver -k 2>/dev/null
     fi
     rm -rf "$UNIT_DIR"
@@ -110,6 +113,7 @@ else
   # behind would keep later programs of the prefix off the network.
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
+  set -m
   (
     start=$(date +%s)
     in_own_network bash -c '. "$0/scripts/wine_env.sh" && lite_wine_prepare
@@ -121,6 +125,7 @@ else
     echo "$? $(($(date +%s) - start))" > "$UNIT_DIR/result"
   ) &
   UNIT_JOB=$!
+  set +m
   echo "[test] === i386 unit tests (beside the end-to-end tests; output when they end)"
   run_phase "i386 end-to-end tests" e2e_tests "$BUILD_DIR"
   wait "$UNIT_JOB"
