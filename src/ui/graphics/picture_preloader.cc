@@ -35,12 +35,12 @@ bool PicturePreloader::Take(int id, int high_resolution_id, ResourceBitmap* pict
   Wait();
   for (size_t i = 0; i < count_; ++i) {
     Entry& entry = entries_[i];
-    if (entry.id != id || entry.high_resolution_id != high_resolution_id || !entry.decoded) {
+    if (entry.id != id || entry.high_resolution_id != high_resolution_id ||
+        entry.picture.is_empty()) {
       continue;
     }
     *picture = entry.picture;
     entry.picture = ResourceBitmap();
-    entry.decoded = false;
     return true;
   }
   return false;
@@ -56,7 +56,7 @@ unsigned __stdcall PicturePreloader::ThreadMain(void* self) {
   RunAtThreadBoundary("PicturePreloader::ThreadMain", [preloader] {
     for (size_t i = 0; i < preloader->count_; ++i) {
       Entry& entry = preloader->entries_[i];
-      entry.decoded = entry.picture.LoadScaled(entry.id, entry.high_resolution_id);
+      entry.picture.LoadScaled(entry.id, entry.high_resolution_id);
     }
   });
   return 0;

@@ -40,7 +40,7 @@ class PicturePreloader {
   struct Entry {
     int id = 0;
     int high_resolution_id = 0;
-    bool decoded = false;
+    // Empty until decoded, and once given.
     ResourceBitmap picture;
   };
 
