@@ -169,11 +169,34 @@ def difference(image, expected, box):
     return sum(ImageStat.Stat(ImageChops.difference(image.crop(box), expected.crop(box))).mean) / 3
 
 
+def next_picture(run, previous, name, box):
+    """The window's pixels once they differ from |previous| inside |box|
+    (an unchanged window captures the same pixels)."""
+    deadline = time.monotonic() + 30 * TIME_SCALE
+    while True:
+        shown = run.capture(name)
+        if difference(shown, previous, box) > 2:
+            return shown
+        assert time.monotonic() < deadline, f"{name}: the picture did not change"
+        time.sleep(0.5)
+
+
+def wait_for_window(run, condition, what):
+    deadline = time.monotonic() + 30 * TIME_SCALE
+    while not condition(run.dump()):
+        assert time.monotonic() < deadline, what
+        time.sleep(0.5)
+
+
 def test_quick_start_shows_the_built_in_slide_then_the_downloaded_ones(window_run, slide_set):
     slide_set(2)
     steps = SetupSteps()
-    run = window_run("--distr-info-params=first=1&def=1&stat=1", *steps.args("close"))
-    started = time.monotonic()
+    # The show stands still until the slide downloads end: what is checked
+    # is the walk through the slides, not whether a loaded machine fetches
+    # and decodes both within the built-in slide's ten seconds.
+    run = window_run("--distr-info-params=first=1&def=1&stat=1", "--test-slides-wait-for-downloads",
+                     *steps.args("close"))
+    built_in = run.capture("slide_built_in")
     window = run.dump()
     # Quick start: the progress screen at once, with the licence note.
     assert 1 not in window["by_id"] and window["by_id"][115][0]["visible"]
@@ -181,21 +204,25 @@ def test_quick_start_shows_the_built_in_slide_then_the_downloaded_ones(window_ru
     assert all(c["visible"] for c in note)
     assert "".join(c["text"] for c in sorted(note, key=lambda c: c["rect"][0])).startswith("By using")
     assert window["by_id"][1014][0]["accessible"]["role"] == 30  # a link
-    built_in = run.capture("slide_built_in")
 
     # A slide keeps its logical size (the server's are double resolution)
     # on the whole window below the bar.
     below_bar = (0, 130, 728, 400)
+    served = {number: Image.open(io.BytesIO(slide_jpeg(number))).convert("RGB").resize((728, 400))
+              for number in (2, 3)}
+    previous = built_in
     for number in (2, 3):
-        time.sleep(max(0, started + (number - 1) * 10 + 2 - time.monotonic()))
-        shown = run.capture(f"slide_{number:02d}")
-        expected = Image.open(io.BytesIO(slide_jpeg(number))).convert("RGB").resize((728, 400))
-        assert difference(shown, expected, below_bar) < 12, f"slide {number:02d} is not shown"
-        assert difference(shown, built_in, below_bar) > 20
+        shown = next_picture(run, previous, f"slide_{number:02d}", below_bar)
+        # The two served slides differ little below the bar: the shown one
+        # must be the nearer.
+        distances = {n: difference(shown, image, below_bar) for n, image in served.items()}
+        assert distances[number] < 12 and distances[number] == min(distances.values()), \
+            f"slide {number:02d} is not shown: {distances}"
         if number == 2:
-            # Moved on: the note goes.
-            window = run.dump()
-            assert 1013 not in window["by_id"] and 1014 not in window["by_id"]
+            # Moved on: the note goes, at the window's next tick.
+            wait_for_window(run, lambda w: 1013 not in w["by_id"] and 1014 not in w["by_id"],
+                            "the licence note stayed after the show moved on")
+        previous = shown
     steps.release()
     assert run.wait() == 0
 

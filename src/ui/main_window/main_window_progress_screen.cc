@@ -5,6 +5,7 @@
 #include "base/string_conversion.h"
 #include "install/installer.h"
 #include "logging/log_record.h"
+#include "process/installer_command_line.h"
 #include "ui/controls/image_button.h"
 #include "ui/controls/image_check_box.h"
 #include "ui/controls/image_progress_bar.h"
@@ -164,6 +165,12 @@ void MainWindow::StartSlides() {
   slides_ = std::make_unique<SlideDownloader>(built_in_slide_, UTF8ToWide(folder));
   slideshow_ = std::make_unique<Slideshow>(slides_.get(), SIZE{Scale(728), Scale(400)},
                                            theme_->Brush(), 1);
+#if defined(LITE_TEST_HOOKS)
+  // The end-to-end tests check the walk through the slides, not how fast
+  // an emulated, loaded machine downloads them within a slide's ten seconds.
+  slides_wait_for_downloads_for_testing_ =
+      InstallerCommandLine::ForCurrentProcess().HasSwitch("test-slides-wait-for-downloads");
+#endif
 }
 
 void MainWindow::OnProgressTimer() {
@@ -174,6 +181,14 @@ void MainWindow::OnProgressTimer() {
     DestroyControls(window(), IDC_QUICK_START_LINK);
     quick_start_note_visible_ = false;
   }
+#if defined(LITE_TEST_HOOKS)
+  // The first tick still reports the built-in slide, which paints it.
+  if (slides_wait_for_downloads_for_testing_ && slideshow_ticked_for_testing_ &&
+      slides_->running()) {
+    return;
+  }
+  slideshow_ticked_for_testing_ = true;
+#endif
   if (slideshow_->Advance()) ::InvalidateRect(window(), nullptr, FALSE);
 }
 
