@@ -162,9 +162,9 @@ class MainWindow : public SubclassedWindow, public InstallerObserver {
   std::unique_ptr<SlideDownloader> slides_;
   std::unique_ptr<Slideshow> slideshow_;
 #if defined(LITE_TEST_HOOKS)
-  // After its first tick the show stands still until the slide downloads end.
+  // A slide's time may run out, but the show stands still until the slide
+  // downloads end.
   bool slides_wait_for_downloads_for_testing_ = false;
-  bool slideshow_ticked_for_testing_ = false;
 #endif
   // The percent reported before the progress screen showed.
   int last_percent_ = 0;

@@ -182,12 +182,11 @@ void MainWindow::OnProgressTimer() {
     quick_start_note_visible_ = false;
   }
 #if defined(LITE_TEST_HOOKS)
-  // The first tick still reports the built-in slide, which paints it.
-  if (slides_wait_for_downloads_for_testing_ && slideshow_ticked_for_testing_ &&
+  // Held only where it would move on: the first slide is still reported.
+  if (slides_wait_for_downloads_for_testing_ && slideshow_->current().IsExpired() &&
       slides_->running()) {
     return;
   }
-  slideshow_ticked_for_testing_ = true;
 #endif
   if (slideshow_->Advance()) ::InvalidateRect(window(), nullptr, FALSE);
 }
