@@ -231,19 +231,25 @@ void FileLogger::Write(const std::string& prefix, const std::string& lines, size
     }
   }
 
-  std::string output;
-  ScopedHandle file(OpenForRecord(record_length, prefix, &output));
-  if (file) {
-    if (lock == LockState::kFailed && !lock_failure_reported_) {
-      lock_failure_reported_ = true;
-      output += prefix + "LOGGING: Failed to lock log file " + WideToUTF8(log_path_) + "\n";
-    } else if (lock == LockState::kAbandoned) {
-      output += prefix + "LOGGING: Abandoned log mutex recovered for file " +
-                WideToUTF8(log_path_) + "\n";
+  // The file is closed before the mutex is released: the next holder may
+  // rotate it, and a handle still open here (it does not share delete
+  // access) would make that rename fail as "in use".
+  {
+    std::string output;
+    ScopedHandle file(OpenForRecord(record_length, prefix, &output));
+    if (file) {
+      if (lock == LockState::kFailed && !lock_failure_reported_) {
+        lock_failure_reported_ = true;
+        output += prefix + "LOGGING: Failed to lock log file " + WideToUTF8(log_path_) + "\n";
+      } else if (lock == LockState::kAbandoned) {
+        output += prefix + "LOGGING: Abandoned log mutex recovered for file " +
+                  WideToUTF8(log_path_) + "\n";
+      }
+      output += lines;
+      DWORD written = 0;
+      ::WriteFile(file.get(), output.data(), static_cast<DWORD>(output.size()), &written,
+                  nullptr);
     }
-    output += lines;
-    DWORD written = 0;
-    ::WriteFile(file.get(), output.data(), static_cast<DWORD>(output.size()), &written, nullptr);
   }
 
   if (lock != LockState::kFailed) ::ReleaseMutex(mutex_);
