@@ -42,14 +42,15 @@ void CALLBACK CloseRequestWhenSent(HINTERNET handle, DWORD_PTR context, DWORD st
 
 AsyncHttpSender::AsyncHttpSender() : AsyncHttpSender(&AsyncHttpSender::SendUrl) {}
 
-AsyncHttpSender::AsyncHttpSender(SendFunction send)
-    : send_(send), work_event_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+AsyncHttpSender::AsyncHttpSender(SendFunction send, TickCountFunction clock)
+    : send_(send), clock_(clock), work_event_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 AsyncHttpSender::~AsyncHttpSender() {
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (!thread_) return;
     stop_ = true;
+    stop_time_ = clock_();
   }
   ::SetEvent(work_event_.get());
   ::WaitForSingleObject(thread_.get(), INFINITE);
@@ -90,7 +91,7 @@ void AsyncHttpSender::Run() {
     std::wstring url;
     {
       std::unique_lock<std::mutex> hold(lock_);
-      if (stop_) return;
+      if (stop_ && (queue_.empty() || clock_() - stop_time_ >= kDrainTimeMs)) return;
       if (queue_.empty()) {
         hold.unlock();
         ::WaitForSingleObject(work_event_.get(), INFINITE);

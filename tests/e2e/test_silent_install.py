@@ -216,10 +216,10 @@ def test_statistics_service_that_never_answers(wine, archive, trusted_test_root,
     assert result.exit_code == 0
     assert result.record is not None
     assert report_requests(archive)[0]["result"] == ["success"]
-    # Six events go out; waiting on each of them would cost 12 s. Only the
-    # one in progress when the installer ends may hold it up, for at most
-    # its 2-second time-outs.
-    assert held - normal < 5, (held, normal)
+    # Six events go out; waiting on each of them would cost 12 s. The
+    # installer's end waits only for the 3-second drain of the queue and
+    # the request then in progress, with its 2-second time-outs.
+    assert held - normal < 7, (held, normal)
 
 
 def test_download_failure(wine, archive, trusted_test_root, installer):

@@ -60,14 +60,18 @@ def test_events_reach_the_service_with_the_exact_path(stats):
 
 def test_a_silent_service_holds_the_sender_only_for_the_time_out(stats):
     stats.stats.hold()
-    urls = [f"{stats.stats_origin}{STATS}/cid=1/path=held{i}/*" for i in range(3)]
+    urls = [f"{stats.stats_origin}{STATS}/cid=1/path=held{i}/*" for i in range(6)]
     values, logs = run_probe("send", *urls)
-    assert values["queued"] == ["1", "1", "1"]
+    assert values["queued"] == ["1"] * 6
     assert values["recorded"] == ["1"], logs
-    # The request in progress ends within the 2 s limits; the destructor
-    # then returns and the queued ones are never sent.
-    assert int(values["destroyed_after_ms"][0]) < 6000, values
-    assert [r["path"] for r in stats_requests(stats)] == [f"{STATS}/cid=1/path=held0/*"]
+    # Each held request lasts its 2 s receive time-out. The destructor lets
+    # the queue drain for 3 s: the request in progress, and at most two
+    # more, start within it; the rest are dropped, and it returns within
+    # the drain and one request's time-outs.
+    assert int(values["destroyed_after_ms"][0]) < 9000, values
+    paths = [r["path"] for r in stats_requests(stats)]
+    assert 1 <= len(paths) <= 3, paths
+    assert paths == [f"{STATS}/cid=1/path=held{i}/*" for i in range(len(paths))]
 
 
 def test_refused_request_is_logged_and_the_next_one_still_goes(stats):

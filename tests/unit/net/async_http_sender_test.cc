@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,16 +52,27 @@ TEST(AsyncHttpSenderTest, SendersOnTwoThreadsShareOneQueue) {
   EXPECT_EQ(next_b, 50);
 }
 
-TEST(AsyncHttpSenderTest, DestructionDropsQueuedUrlsAndFinishesTheOneInProgress) {
+// A clock that moves only when the fake network spends time.
+std::atomic<DWORD> g_fake_now{0};
+DWORD FakeNow() {
+  return g_fake_now.load();
+}
+void SendTakingOneSecond(const std::wstring& url) {
+  SendRecorder::Send(url);
+  g_fake_now += 1000;
+}
+
+// Holds the first request until the destructor has begun, with ten more
+// URLs queued behind it, and returns what was sent by the time it ended.
+std::vector<std::wstring> SentWhenDestroyedBehindARequest(AsyncHttpSender::SendFunction send) {
   SendRecorder recorder;
   ::ResetEvent(recorder.release_first.get());
-  auto sender = std::make_unique<AsyncHttpSender>(&SendRecorder::Send);
-  ASSERT_TRUE(sender->Send(L"http://127.0.0.1:9/in-progress"));
-  ASSERT_EQ(::WaitForSingleObject(recorder.first_entered.get(), 30000), WAIT_OBJECT_0);
-  for (const std::wstring& url : Numbered(10)) ASSERT_TRUE(sender->Send(url));
+  g_fake_now = 0;
+  auto sender = std::make_unique<AsyncHttpSender>(send, &FakeNow);
+  EXPECT_TRUE(sender->Send(L"http://127.0.0.1:9/in-progress"));
+  EXPECT_EQ(::WaitForSingleObject(recorder.first_entered.get(), 30000), WAIT_OBJECT_0);
+  for (const std::wstring& url : Numbered(10)) EXPECT_TRUE(sender->Send(url));
 
-  // The request in progress ends only once the destructor has begun; the
-  // destructor must then wait for it and send nothing more.
   AsyncHttpSender* stopping = sender.get();
   std::thread releaser([&] {
     while (!stopping->stop_requested_for_testing()) ::Sleep(1);
@@ -68,7 +80,22 @@ TEST(AsyncHttpSenderTest, DestructionDropsQueuedUrlsAndFinishesTheOneInProgress)
   });
   sender.reset();
   releaser.join();
-  EXPECT_EQ(recorder.Urls(), std::vector<std::wstring>{L"http://127.0.0.1:9/in-progress"});
+  return recorder.Urls();
+}
+
+TEST(AsyncHttpSenderTest, DestructionSendsWhatIsQueuedWhileTheDrainTimeLasts) {
+  std::vector<std::wstring> expected{L"http://127.0.0.1:9/in-progress"};
+  for (const std::wstring& url : Numbered(10)) expected.push_back(url);
+  EXPECT_EQ(SentWhenDestroyedBehindARequest(&SendRecorder::Send), expected);
+}
+
+TEST(AsyncHttpSenderTest, DestructionDropsWhatIsStillQueuedOnceTheDrainTimeIsOver) {
+  // One second per request against a three-second drain: the request in
+  // progress ends at 1 s, "0" at 2 s, "1" at 3 s; nothing starts after that.
+  static_assert(AsyncHttpSender::kDrainTimeMs == 3000, "the schedule below assumes 3 s");
+  EXPECT_EQ(SentWhenDestroyedBehindARequest(&SendTakingOneSecond),
+            (std::vector<std::wstring>{L"http://127.0.0.1:9/in-progress", L"http://127.0.0.1:9/0",
+                                       L"http://127.0.0.1:9/1"}));
 }
 
 TEST(AsyncHttpSenderTest, DestructionWithoutAnySendReturns) {
