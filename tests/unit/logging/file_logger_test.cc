@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "base/file_util.h"
@@ -230,6 +231,33 @@ class MutexHolder {
   ScopedHandle release_;
   std::thread thread_;
 };
+
+TEST_F(FileLoggerTest, ClosesTheFileBeforeReleasingTheMutex) {
+  // Another writer that takes the mutex as soon as it is free may rotate the
+  // file at once; a handle still open then makes the rename fail as "in use".
+  FileLogger logger(LogPath(), 1048576);
+  logger.set_lock_timeout_for_testing(INFINITE);
+  EmitFixed(&logger, LOG_INFO, "f", 1, "first");
+  std::atomic<bool> done{false};
+  int checks = 0;
+  int in_use = 0;
+  std::thread next_writer([&] {
+    ScopedHandle mutex(::CreateMutexW(nullptr, FALSE, FileLogger::MutexName(LogPath()).c_str()));
+    while (!done.load()) {
+      if (::WaitForSingleObject(mutex.get(), INFINITE) != WAIT_OBJECT_0) return;
+      ScopedHandle exclusive(::CreateFileW(LogPath().c_str(), GENERIC_READ, 0, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!exclusive && ::GetLastError() == ERROR_SHARING_VIOLATION) ++in_use;
+      ++checks;
+      exclusive.reset();
+      ::ReleaseMutex(mutex.get());
+    }
+  });
+  for (int i = 0; i < 2000; ++i) EmitFixed(&logger, LOG_INFO, "f", 1, "record");
+  done = true;
+  next_writer.join();
+  EXPECT_EQ(in_use, 0) << "of " << checks << " checks";
+}
 
 TEST_F(FileLoggerTest, WritesUnlockedWhenTheMutexIsBusyAndSaysSoOnce) {
   FileLogger logger(LogPath(), 1048576);
