@@ -678,6 +678,15 @@ def log_messages(wine):
     return [record[2] for record in parse_log(wine.log_text())]
 
 
+def wait_for_log(wine, message, timeout=60):
+    """Waits for the shared log to hold a record with |message|."""
+    deadline = time.monotonic() + timeout * TIME_SCALE
+    while message not in log_messages(wine):
+        if time.monotonic() >= deadline:
+            pytest.fail(f"the log has no record {message!r}")
+        time.sleep(0.2)
+
+
 def report_requests(services):
     """The installation reports received, each as its parsed query."""
     return [parse_qs(urlsplit(r["path"]).query) for r in services.state.snapshot()

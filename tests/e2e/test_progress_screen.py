@@ -9,7 +9,8 @@ from PIL import Image, ImageChops, ImageStat
 
 from conftest import (DIALOG_ARTEFACTS, SC_CLOSE, TIME_SCALE, WM_SYSCOMMAND, DialogRun,
                       SetupSteps, dialog_texts, log_messages, percent_of, progress,
-                      report_requests, setup_record, slow_archive, wait_for_percent)
+                      report_requests, setup_record, slow_archive, wait_for_log,
+                      wait_for_percent)
 from services.slide_art import slide_jpeg
 
 FIRST_SCREEN_CONTROLS = (1, 107, 109, 110, 111, 113, 118, 122, 123)
@@ -359,7 +360,10 @@ def test_alt_f4_without_the_close_button(window_run, wine, installable_setup, wh
         run.keys("ALT+F4")
         cancel_in_the_question(run, question, wine, installable_setup)
         return
-    wait_for_percent(run, 40)  # the setup has started, and holds
+    # 40 % is also where the download ends. The setup has started (and
+    # holds), and the window's cancel has gone, once the installer waits
+    # for it: what it posted before that comes before the keys.
+    wait_for_log(wine, "Wait for process finish.")
     left = time.monotonic()
     run.keys("ALT+F4")
     # Gone, without a question.
