@@ -678,13 +678,28 @@ def log_messages(wine):
     return [record[2] for record in parse_log(wine.log_text())]
 
 
+def wait_until(condition, timeout=30, what="the condition"):
+    """Polls |condition| until it gives a true value, which it returns."""
+    deadline = time.monotonic() + timeout * TIME_SCALE
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    pytest.fail(f"{what} did not come within {timeout} s")
+
+
 def wait_for_log(wine, message, timeout=60):
     """Waits for the shared log to hold a record with |message|."""
-    deadline = time.monotonic() + timeout * TIME_SCALE
-    while message not in log_messages(wine):
-        if time.monotonic() >= deadline:
-            pytest.fail(f"the log has no record {message!r}")
-        time.sleep(0.2)
+    wait_until(lambda: message in log_messages(wine), timeout, f"the log record {message!r}")
+
+
+def wait_for_progress_screen(run, timeout=30):
+    """The window's dump once a click on Install has laid out the progress
+    screen. A click returns before the window has handled it; the bar
+    (115) is shown last."""
+    return wait_until(lambda: (window := run.dump())["by_id"][115][0]["visible"] and window,
+                      timeout, "the progress screen")
 
 
 def report_requests(services):

@@ -13,7 +13,8 @@ from pathlib import Path
 import pytest
 
 from conftest import (TIME_SCALE, DialogRun, SetupSteps, Wine, dialog_texts, log_messages,
-                      parse_log, setup_record, slow_archive, wait_for_percent)
+                      parse_log, setup_record, slow_archive, wait_for_percent,
+                      wait_until)
 
 ADMIN = {"LITE_TEST_USER": "admin"}
 START = "Start installer as admin"
@@ -41,16 +42,6 @@ def wine_processes(installer):
 
 def elevated_copies(installer):
     return [args for _, args in wine_processes(installer) if "--run-as-admin" in args]
-
-
-def wait_until(condition, timeout=30, what="the condition"):
-    deadline = time.monotonic() + timeout * TIME_SCALE
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    pytest.fail(f"{what} did not come within {timeout} s")
 
 
 def records_by_process(wine):

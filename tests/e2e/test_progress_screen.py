@@ -10,7 +10,7 @@ from PIL import Image, ImageChops, ImageStat
 from conftest import (DIALOG_ARTEFACTS, SC_CLOSE, TIME_SCALE, WM_SYSCOMMAND, DialogRun,
                       SetupSteps, dialog_texts, log_messages, percent_of, progress,
                       report_requests, setup_record, slow_archive, wait_for_log,
-                      wait_for_percent)
+                      wait_for_percent, wait_for_progress_screen)
 from services.slide_art import slide_jpeg
 
 FIRST_SCREEN_CONTROLS = (1, 107, 109, 110, 111, 113, 118, 122, 123)
@@ -26,7 +26,7 @@ def test_bar_follows_the_download_and_the_setup(window_run, wine, installable_se
     assert first["by_id"][115][0]["visible"] is False
     run.click(1)
 
-    window = run.dump()
+    window = wait_for_progress_screen(run)
     for control_id in FIRST_SCREEN_CONTROLS:
         assert control_id not in window["by_id"], f"control {control_id} is left on the progress screen"
     assert window["by_id"][115][0]["visible"]
@@ -238,7 +238,7 @@ def test_closing_the_progress_screen_asks_first(window_run, wine, installable_se
     installable_setup.setup_faults = "slow=300" if answer == "resume" else slow_archive()
     run = window_run("--distr-info-params=cancel=1")
     run.click(1)
-    close = run.dump()["by_id"][112][0]
+    close = wait_for_progress_screen(run)["by_id"][112][0]
     assert close["visible"] and close["rect"][:2] == [700, 16]
 
     # The close button asks; Escape is no answer; Resume goes on.
@@ -354,7 +354,7 @@ def test_alt_f4_without_the_close_button(window_run, wine, installable_setup, wh
     run = window_run("--test-setup-exit-code=3", "--test-setup-window-ms=120000",
                      *steps.args("install:5"))
     run.click(1)
-    assert 112 not in run.dump()["by_id"]
+    assert 112 not in wait_for_progress_screen(run)["by_id"]
     question = DialogRun.over(run)
     if when == "downloading":
         run.keys("ALT+F4")
