@@ -10,7 +10,7 @@ from PIL import Image, ImageChops, ImageStat
 from conftest import (DIALOG_ARTEFACTS, SC_CLOSE, TIME_SCALE, WM_SYSCOMMAND, DialogRun,
                       SetupSteps, dialog_texts, log_messages, percent_of, progress,
                       report_requests, setup_record, slow_archive, wait_for_log,
-                      wait_for_percent, wait_for_progress_screen)
+                      wait_for_percent, wait_for_progress_screen, wait_until)
 from services.slide_art import slide_jpeg
 
 FIRST_SCREEN_CONTROLS = (1, 107, 109, 110, 111, 113, 118, 122, 123)
@@ -182,13 +182,6 @@ def next_picture(run, previous, name, box):
         time.sleep(0.5)
 
 
-def wait_for_window(run, condition, what):
-    deadline = time.monotonic() + 30 * TIME_SCALE
-    while not condition(run.dump()):
-        assert time.monotonic() < deadline, what
-        time.sleep(0.5)
-
-
 def test_quick_start_shows_the_built_in_slide_then_the_downloaded_ones(window_run, slide_set):
     slide_set(2)
     steps = SetupSteps()
@@ -221,8 +214,8 @@ def test_quick_start_shows_the_built_in_slide_then_the_downloaded_ones(window_ru
             f"slide {number:02d} is not shown: {distances}"
         if number == 2:
             # Moved on: the note goes, at the window's next tick.
-            wait_for_window(run, lambda w: 1013 not in w["by_id"] and 1014 not in w["by_id"],
-                            "the licence note stayed after the show moved on")
+            wait_until(lambda: {1013, 1014}.isdisjoint(run.dump()["by_id"]),
+                       what="the licence note's end after the show moved on")
         previous = shown
     steps.release()
     assert run.wait() == 0
