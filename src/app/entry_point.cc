@@ -65,6 +65,7 @@ int RunNormalInstallation(const InstallerCommandLine& command_line) {
     if (!IsProcessInCurrentSession(master)) master = 0;
     LOG(INFO, kFunction) << "Another installer instance is already running.";
     LOG(INFO, kFunction) << "Master installer process id: " << master;
+    ui_runtime.WaitUntilReady();
     BringProcessWindowToTop(master);
     return EXIT_ALREADY_RUNNING;
   }
@@ -97,6 +98,8 @@ int RunNormalInstallation(const InstallerCommandLine& command_line) {
   CrashIfAskedForTesting("main");
 #endif
 
+  // Everything from here on may show a window or a picture.
+  ui_runtime.WaitUntilReady();
   int message_id = 0;
   if (!IsProcessorSupported(&message_id)) {
     PLOG(ERROR, kFunction) << "CPU is not supported";

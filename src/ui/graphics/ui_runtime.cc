@@ -4,23 +4,49 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <gdiplus.h>
+#include <process.h>
 
 namespace lite {
 
 UiRuntime::UiRuntime() {
-  com_initialized_ = SUCCEEDED(::CoInitialize(nullptr));
   // Makes this thread a GUI thread before the first window exists.
   ::DefWindowProcW(nullptr, WM_NULL, 0, 0);
+  // Done by WaitUntilReady instead when the thread cannot start.
+  loader_.reset(reinterpret_cast<HANDLE>(
+      ::_beginthreadex(nullptr, 0, &UiRuntime::LoadGraphics, this, 0, nullptr)));
+}
+
+UiRuntime::~UiRuntime() {
+  WaitUntilReady();
+  if (gdiplus_token_) Gdiplus::GdiplusShutdown(gdiplus_token_);
+  if (com_initialized_) ::CoUninitialize();
+}
+
+void UiRuntime::WaitUntilReady() {
+  if (ready_) return;
+  ready_ = true;
+  if (loader_) {
+    ::WaitForSingleObject(loader_.get(), INFINITE);
+    loader_.reset();
+  } else {
+    LoadGraphics(this);
+  }
+  // After the loading thread: COM's hidden window made beside it is the
+  // deadlock above.
+  com_initialized_ = SUCCEEDED(::CoInitialize(nullptr));
+}
+
+// static
+unsigned __stdcall UiRuntime::LoadGraphics(void* self) {
+  // The classes are registered for the whole process, whichever thread asks.
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LINK_CLASS | ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&controls);
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
-  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) gdiplus_token_ = token;
-}
-
-UiRuntime::~UiRuntime() {
-  if (gdiplus_token_) Gdiplus::GdiplusShutdown(gdiplus_token_);
-  if (com_initialized_) ::CoUninitialize();
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
+    static_cast<UiRuntime*>(self)->gdiplus_token_ = token;
+  }
+  return 0;
 }
 
 }  // namespace lite

@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   lite::TestIsolation::Install();
   lite::UiRuntime runtime;
+  runtime.WaitUntilReady();
   return RUN_ALL_TESTS();
 }

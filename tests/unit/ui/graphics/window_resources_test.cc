@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <shlwapi.h>
 #include <gdiplus.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,26 @@ struct WindowTraits {
 
 class WindowResourcesTest : public testing::Test {
  protected:
+  void SetUp() override { runtime_.WaitUntilReady(); }
+
   UiRuntime runtime_;  // COM, the progress bar's class and GDI+
 };
+
+// The loading thread's work is the caller's once it has waited: the classes
+// the window makes, GDI+, and COM on the waiting thread.
+TEST(UiRuntimeTest, ReadyOnceWaitedFor) {
+  UiRuntime runtime;
+  runtime.WaitUntilReady();
+  runtime.WaitUntilReady();  // again: nothing more
+  EXPECT_TRUE(runtime.gdiplus_started());
+  for (const wchar_t* name : {PROGRESS_CLASSW, WC_LINK}) {
+    WNDCLASSEXW info = {sizeof(info)};
+    EXPECT_TRUE(::GetClassInfoExW(nullptr, name, &info)) << name;
+  }
+  const HRESULT again = ::CoInitialize(nullptr);
+  EXPECT_EQ(again, S_FALSE) << "COM is not initialised on the waiting thread";
+  if (SUCCEEDED(again)) ::CoUninitialize();
+}
 
 BOOL CALLBACK CollectId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR ids) {
   if (IS_INTRESOURCE(name))
