@@ -18,14 +18,19 @@ int ButtonFrame(UINT item_state) {
 ImageButton::ImageButton(int image_id, int high_resolution_image_id, COLORREF text_colour,
                          HFONT font, HWND button, const ResourceBitmap& background,
                          int background_x, int background_y)
+    : ImageButton(ResourceBitmap::Scaled(image_id, high_resolution_image_id), text_colour, font,
+                  button, background, background_x, background_y) {}
+
+ImageButton::ImageButton(const ResourceBitmap& face, COLORREF text_colour, HFONT font,
+                         HWND button, const ResourceBitmap& background, int background_x,
+                         int background_y)
     : window_(button),
       text_colour_(text_colour),
       font_(font),
       background_(background),
       background_offset_{background_x, background_y},
-      accessible_(button) {
-  face_.LoadScaled(image_id, high_resolution_image_id);
-}
+      accessible_(button),
+      face_(face) {}
 
 ImageButton::~ImageButton() = default;
 

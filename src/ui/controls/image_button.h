@@ -22,6 +22,9 @@ class ImageButton {
   // inside |background|.
   ImageButton(int image_id, int high_resolution_image_id, COLORREF text_colour, HFONT font,
               HWND button, const ResourceBitmap& background, int background_x, int background_y);
+  // With its strip already decoded (ahead of the window, or shared).
+  ImageButton(const ResourceBitmap& face, COLORREF text_colour, HFONT font, HWND button,
+              const ResourceBitmap& background, int background_x, int background_y);
   ImageButton(const ImageButton&) = delete;
   ImageButton& operator=(const ImageButton&) = delete;
   virtual ~ImageButton();

@@ -22,16 +22,22 @@ int CheckBoxFrame(bool selected, bool hot, bool checked) {
 ImageCheckBox::ImageCheckBox(int image_id, int high_resolution_image_id, COLORREF text_colour,
                              HFONT font, HWND window, const ResourceBitmap& background,
                              bool checked, BYTE text_alpha, bool focus_rectangle)
+    : ImageCheckBox(ResourceBitmap::Scaled(image_id, high_resolution_image_id), text_colour, font,
+                    window, background, checked, text_alpha, focus_rectangle) {}
+
+ImageCheckBox::ImageCheckBox(const ResourceBitmap& box, COLORREF text_colour, HFONT font,
+                             HWND window, const ResourceBitmap& background, bool checked,
+                             BYTE text_alpha, bool focus_rectangle)
     : focus_rectangle_(focus_rectangle),
       margin_(focus_rectangle ? kFocusMargin : 0),
       text_colour_(text_colour),
       text_alpha_(text_alpha),
       font_(font),
       window_(window),
+      box_(box),
       background_(background),
       checked_(checked),
       unthemed_(!IsApplicationThemed()) {
-  box_.LoadScaled(image_id, high_resolution_image_id);
   box_width_ = box_.Width() / kFrameCount;
   box_height_ = box_.Height();
   if (unthemed_) {

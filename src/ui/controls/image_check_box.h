@@ -27,6 +27,10 @@ class ImageCheckBox {
   ImageCheckBox(int image_id, int high_resolution_image_id, COLORREF text_colour, HFONT font,
                 HWND window, const ResourceBitmap& background, bool checked, BYTE text_alpha,
                 bool focus_rectangle);
+  // With its strip already decoded (ahead of the window, or shared).
+  ImageCheckBox(const ResourceBitmap& box, COLORREF text_colour, HFONT font, HWND window,
+                const ResourceBitmap& background, bool checked, BYTE text_alpha,
+                bool focus_rectangle);
   ImageCheckBox(const ImageCheckBox&) = delete;
   ImageCheckBox& operator=(const ImageCheckBox&) = delete;
 

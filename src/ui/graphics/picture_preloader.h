@@ -19,7 +19,7 @@ namespace lite {
 // added) is not given, and the caller loads it itself.
 class PicturePreloader {
  public:
-  static constexpr size_t kMaxPictures = 4;
+  static constexpr size_t kMaxPictures = 6;
 
   PicturePreloader() = default;
   PicturePreloader(const PicturePreloader&) = delete;

@@ -78,6 +78,13 @@ bool ResourceBitmap::LoadScaled(int id, int high_resolution_id) {
   return Load(id, 1);
 }
 
+// static
+ResourceBitmap ResourceBitmap::Scaled(int id, int high_resolution_id) {
+  ResourceBitmap picture;
+  picture.LoadScaled(id, high_resolution_id);
+  return picture;
+}
+
 bool ResourceBitmap::Load(int id, int divisor) {
   const ScopedComPtr<IStream> stream = OpenResourceStream(id);
   if (!stream) {

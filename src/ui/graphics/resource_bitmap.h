@@ -23,6 +23,8 @@ class ResourceBitmap {
   // the pixels, used at half the factor) when the scale is not 1 and one is
   // given (non-zero), else the normal image stretched by the scale.
   bool LoadScaled(int id, int high_resolution_id);
+  // The picture LoadScaled gives; empty on failure.
+  static ResourceBitmap Scaled(int id, int high_resolution_id);
   // RT_RCDATA resource |id| at the display's scale divided by |divisor|.
   bool Load(int id, int divisor);
   // Decodes |stream|; on success the image and factor are replaced, on

@@ -32,6 +32,7 @@ using main_window_internal::kFirstFrameLatestMs;
 using main_window_internal::kFirstFrameTimer;
 using main_window_internal::kProgressTimer;
 using main_window_internal::kBlack;
+using main_window_internal::kCloseButtonImages;
 using main_window_internal::ParamsOrEmpty;
 
 // A note is laid out into controls of one line each, as wide as their text
@@ -84,10 +85,11 @@ MainWindow::MainWindow(const BrandInfo* brand_info, const DistribParams* distrib
       FirstScreenLayoutType(params, elevation_mode_, mirra_prompt, can_make_default_), variant);
   theme_ = std::make_unique<MainWindowTheme>(variant, brand_info_, layout_);
 
-  const ImageIds background = theme_->BackgroundImage();
-  const ImageIds logo = theme_->FirstScreenLogoImages();
-  pictures_ahead_.Add(background.normal, background.high_resolution);
-  pictures_ahead_.Add(logo.normal, logo.high_resolution);
+  for (const ImageIds& ids :
+       {theme_->BackgroundImage(), theme_->FirstScreenLogoImages(), theme_->InstallButtonImages(),
+        kCloseButtonImages, theme_->CheckBoxImages()}) {
+    pictures_ahead_.Add(ids.normal, ids.high_resolution);
+  }
   pictures_ahead_.Start();
 }
 
@@ -228,14 +230,8 @@ BOOL MainWindow::OnInitDialog() {
     LOG(INFO, "OnInitDialog") << "Declined running the installer as admin";
   }
 
-  const ImageIds background = theme_->BackgroundImage();
-  if (!pictures_ahead_.Take(background.normal, background.high_resolution, &background_image_)) {
-    background_image_.LoadScaled(background.normal, background.high_resolution);
-  }
-  const ImageIds logo = theme_->FirstScreenLogoImages();
-  if (!pictures_ahead_.Take(logo.normal, logo.high_resolution, &logo_image_)) {
-    logo_image_.LoadScaled(logo.normal, logo.high_resolution);
-  }
+  background_image_ = FirstScreenPicture(theme_->BackgroundImage());
+  logo_image_ = FirstScreenPicture(theme_->FirstScreenLogoImages());
   ::SetWindowTextW(window, String(400).c_str());
   SetItemText(IDC_INSTALL_BUTTON, String(405));
   SetItemText(IDC_DEFAULT_CHECK_BOX, String(theme_->DefaultCheckBoxStringId()));

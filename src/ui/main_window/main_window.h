@@ -96,6 +96,8 @@ class MainWindow : public SubclassedWindow, public InstallerObserver {
   void OnLinkClicked(int id);
   void OnCheckBoxClicked(int id);
   ImageCheckBox* CheckBoxFor(int id) const;
+  // The picture decoded ahead, or decoded now when it was not.
+  ResourceBitmap FirstScreenPicture(const ImageIds& ids);
   void OnCloseWindow();
   void OnHigherVersionExists();
   void OnSystemClose();
@@ -138,8 +140,7 @@ class MainWindow : public SubclassedWindow, public InstallerObserver {
   std::unique_ptr<Installer> installer_;
   ResourceBitmap background_image_;
   ResourceBitmap logo_image_;
-  // The first screen's background and logo, decoded while the dialog is
-  // made.
+  // The first screen's pictures, decoded while the dialog is made.
   PicturePreloader pictures_ahead_;
   std::unique_ptr<ImageButton> install_button_;
   std::unique_ptr<ImageButton> close_button_;

@@ -19,15 +19,16 @@
 namespace lite {
 
 using main_window_internal::kBlack;
+using main_window_internal::kCloseButtonImages;
 using main_window_internal::PlaceControl;
 
 void MainWindow::CreateCustomControls() {
   const HWND window = this->window();
-  const ImageIds install = theme_->InstallButtonImages();
   install_button_ = std::make_unique<ImageButton>(
-      install.normal, install.high_resolution, kBlack, font(2),
+      FirstScreenPicture(theme_->InstallButtonImages()), kBlack, font(2),
       ::GetDlgItem(window, IDC_INSTALL_BUTTON), background_image_, 0, 0);
-  close_button_ = std::make_unique<ImageButton>(IDR_CLOSE_BUTTON, 0, kBlack, nullptr,
+  close_button_ = std::make_unique<ImageButton>(FirstScreenPicture(kCloseButtonImages),
+                                                kBlack, nullptr,
                                                 ::GetDlgItem(window, IDC_CLOSE_BUTTON),
                                                 background_image_, 0, 0);
   close_button_->accessible().SetAccessibleInfo(ROLE_SYSTEM_PUSHBUTTON, String(408),
@@ -37,11 +38,12 @@ void MainWindow::CreateCustomControls() {
       brand_info_ && brand_info_->make_browser_default() && can_make_default_;
   const HWND default_box = ::GetDlgItem(window, IDC_DEFAULT_CHECK_BOX);
 
-  const ImageIds box = theme_->CheckBoxImages();
+  // One decoded strip for the three boxes.
+  const ResourceBitmap box = FirstScreenPicture(theme_->CheckBoxImages());
   auto check_box = [&](HWND control, bool checked) {
-    return std::make_unique<ImageCheckBox>(box.normal, box.high_resolution, theme_->LabelColour(),
-                                           font(3), control, background_image_, checked,
-                                           theme_->LabelAlpha(), true);
+    return std::make_unique<ImageCheckBox>(box, theme_->LabelColour(), font(3), control,
+                                           background_image_, checked, theme_->LabelAlpha(),
+                                           true);
   };
   default_check_box_ = check_box(default_box, default_checked);
   statistics_check_box_ = check_box(::GetDlgItem(window, IDC_STATISTICS_CHECK_BOX),
@@ -130,6 +132,14 @@ void MainWindow::OnLinkClicked(int id) {
           : brand_info_->GetLicenseLinkUrl();
   ::ShellExecuteW(window(), L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   if (installer_) installer_->SendLinkClickedEvent(WideToUTF8(address));
+}
+
+ResourceBitmap MainWindow::FirstScreenPicture(const ImageIds& ids) {
+  ResourceBitmap picture;
+  if (!pictures_ahead_.Take(ids.normal, ids.high_resolution, &picture)) {
+    picture.LoadScaled(ids.normal, ids.high_resolution);
+  }
+  return picture;
 }
 
 ImageCheckBox* MainWindow::CheckBoxFor(int id) const {
