@@ -241,7 +241,6 @@ BOOL MainWindow::OnInitDialog() {
   SetItemText(IDC_MIRRA_CHECK_BOX,
               String(ParamsOrEmpty(distrib_params_).UseAlternativeMirraWording() ? 416 : 415));
 
-  SetWindowIcons(window, IDI_WINDOW);
   for (int number = 1; number <= MainWindowTheme::kFontCount; ++number) {
     const FontSpec spec = theme_->Font(number);
     fonts_[number - 1] = CreateUiFont(spec.face, Scale(spec.size), FW_NORMAL, spec.underline);
@@ -285,8 +284,11 @@ void MainWindow::OnFirstFrameShown() {
   if (first_frame_shown_) return;
   first_frame_shown_ = true;
   LOG(INFO, "OnFirstFrameShown") << "First frame shown.";
-  // Decoration only: eight pictures and a layered window cost the first
-  // frame a third of its time. Not for a window a failure has hidden.
+  // Neither is in the window's pixels. The icons (the taskbar's and the
+  // window switcher's) cost the first frame a tenth of its time; the shadow,
+  // eight pictures and a layered window, a third. No shadow for a window a
+  // failure has hidden.
+  SetWindowIcons(window(), IDI_WINDOW);
   if (!shadow_ && ::IsWindowVisible(window())) shadow_ = CreateMainWindowShadow(window());
   if (!installer_) return;
   installer_->StartPrefetchTasks();
