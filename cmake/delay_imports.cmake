@@ -12,13 +12,15 @@
 #   Windows 8-11:  advapi32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32
 #                  shlwapi user32 (10 and 11 add gdiplus; wininet is gone)
 #   XP and Vista:  advapi32 gdi32 kernel32 ole32 oleaut32 shell32 user32
-# Static imports: kernel32 user32 gdi32 advapi32 ole32 oleaut32 shell32 and
-# msvcrt. msvcrt is missing from XP's list but cannot wait: the C runtime runs
-# before any of our code. On XP and Vista the relaunch from a fresh folder
+# Static imports: kernel32 user32 gdi32 advapi32 ole32 shell32 and msvcrt.
+# msvcrt is missing from XP's list but cannot wait: the C runtime runs before
+# any of our code. On XP and Vista the relaunch from a fresh folder
 # (system/secure_dll_search.cc) covers it. Everything below is delay-loaded,
-# shlwapi too since it is not on every list.
+# shlwapi too since it is not on every list, and oleaut32 although it is one:
+# only a screen reader's questions need it, and mapping it delays the window.
 set(LITE_DELAY_LOADED_DLLS
-  comctl32 crypt32 gdiplus msimg32 oleacc shlwapi uxtheme version winhttp wininet wintrust)
+  comctl32 crypt32 gdiplus msimg32 oleacc oleaut32 shlwapi uxtheme version winhttp wininet
+  wintrust)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # GNU ld 2.40 drops the code of an i386 import-library member when only its
