@@ -19,12 +19,6 @@ int CheckBoxFrame(bool selected, bool hot, bool checked) {
   return checked ? frame + 3 : frame;
 }
 
-ImageCheckBox::ImageCheckBox(int image_id, int high_resolution_image_id, COLORREF text_colour,
-                             HFONT font, HWND window, const ResourceBitmap& background,
-                             bool checked, BYTE text_alpha, bool focus_rectangle)
-    : ImageCheckBox(ResourceBitmap::Scaled(image_id, high_resolution_image_id), text_colour, font,
-                    window, background, checked, text_alpha, focus_rectangle) {}
-
 ImageCheckBox::ImageCheckBox(const ResourceBitmap& box, COLORREF text_colour, HFONT font,
                              HWND window, const ResourceBitmap& background, bool checked,
                              BYTE text_alpha, bool focus_rectangle)

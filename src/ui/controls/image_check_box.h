@@ -24,10 +24,7 @@ class ImageCheckBox {
  public:
   // |focus_rectangle|: draw the focus rectangle, and keep the box 4 pixels
   // from the edges to leave room for it.
-  ImageCheckBox(int image_id, int high_resolution_image_id, COLORREF text_colour, HFONT font,
-                HWND window, const ResourceBitmap& background, bool checked, BYTE text_alpha,
-                bool focus_rectangle);
-  // With its strip already decoded (ahead of the window, or shared).
+  // |box|: the decoded strip, which several boxes may share.
   ImageCheckBox(const ResourceBitmap& box, COLORREF text_colour, HFONT font, HWND window,
                 const ResourceBitmap& background, bool checked, BYTE text_alpha,
                 bool focus_rectangle);

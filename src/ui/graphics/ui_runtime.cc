@@ -17,7 +17,8 @@ UiRuntime::UiRuntime() {
 }
 
 UiRuntime::~UiRuntime() {
-  WaitUntilReady();
+  // Never waited for: the thread may still be loading; COM was never started.
+  if (loader_) ::WaitForSingleObject(loader_.get(), INFINITE);
   if (gdiplus_token_) Gdiplus::GdiplusShutdown(gdiplus_token_);
   if (com_initialized_) ::CoUninitialize();
 }
@@ -32,7 +33,7 @@ void UiRuntime::WaitUntilReady() {
     LoadGraphics(this);
   }
   // After the loading thread: COM's hidden window made beside it is the
-  // deadlock above.
+  // deadlock in the header.
   com_initialized_ = SUCCEEDED(::CoInitialize(nullptr));
 }
 

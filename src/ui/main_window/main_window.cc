@@ -32,7 +32,6 @@ using main_window_internal::kFirstFrameLatestMs;
 using main_window_internal::kFirstFrameTimer;
 using main_window_internal::kProgressTimer;
 using main_window_internal::kBlack;
-using main_window_internal::kCloseButtonImages;
 using main_window_internal::ParamsOrEmpty;
 
 // A note is laid out into controls of one line each, as wide as their text
@@ -87,7 +86,7 @@ MainWindow::MainWindow(const BrandInfo* brand_info, const DistribParams* distrib
 
   for (const ImageIds& ids :
        {theme_->BackgroundImage(), theme_->FirstScreenLogoImages(), theme_->InstallButtonImages(),
-        kCloseButtonImages, theme_->CheckBoxImages()}) {
+        theme_->CloseButtonImages(), theme_->CheckBoxImages()}) {
     pictures_ahead_.Add(ids.normal, ids.high_resolution);
   }
   pictures_ahead_.Start();

@@ -19,7 +19,6 @@
 namespace lite {
 
 using main_window_internal::kBlack;
-using main_window_internal::kCloseButtonImages;
 using main_window_internal::PlaceControl;
 
 void MainWindow::CreateCustomControls() {
@@ -27,10 +26,9 @@ void MainWindow::CreateCustomControls() {
   install_button_ = std::make_unique<ImageButton>(
       FirstScreenPicture(theme_->InstallButtonImages()), kBlack, font(2),
       ::GetDlgItem(window, IDC_INSTALL_BUTTON), background_image_, 0, 0);
-  close_button_ = std::make_unique<ImageButton>(FirstScreenPicture(kCloseButtonImages),
-                                                kBlack, nullptr,
-                                                ::GetDlgItem(window, IDC_CLOSE_BUTTON),
-                                                background_image_, 0, 0);
+  close_button_ = std::make_unique<ImageButton>(
+      FirstScreenPicture(theme_->CloseButtonImages()), kBlack, nullptr,
+      ::GetDlgItem(window, IDC_CLOSE_BUTTON), background_image_, 0, 0);
   close_button_->accessible().SetAccessibleInfo(ROLE_SYSTEM_PUSHBUTTON, String(408),
                                                 std::wstring());
 

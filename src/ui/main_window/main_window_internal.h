@@ -6,8 +6,6 @@
 #include <windows.h>
 
 #include "config/distrib_params.h"
-#include "ui/graphics/resource_ids.h"
-#include "ui/main_window/main_window_theme.h"
 
 namespace lite {
 namespace main_window_internal {
@@ -20,7 +18,6 @@ constexpr UINT kProgressTimerPeriodMs = 20;
 constexpr UINT_PTR kFirstFrameTimer = 101;
 constexpr UINT kFirstFrameLatestMs = 2000;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr ImageIds kCloseButtonImages = {IDR_CLOSE_BUTTON, 0};
 
 inline const DistribParams& ParamsOrEmpty(const DistribParams* params) {
   static const DistribParams* const kNoParams = new DistribParams();

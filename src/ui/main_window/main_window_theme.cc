@@ -73,6 +73,7 @@ ImageIds MainWindowTheme::ProgressScreenLogoImages() const {
 
 ImageIds MainWindowTheme::InstallButtonImages() const { return {IDR_INSTALL_BUTTON, 0}; }
 ImageIds MainWindowTheme::CheckBoxImages() const { return {IDR_CHECK_BOX, 0}; }
+ImageIds MainWindowTheme::CloseButtonImages() const { return {IDR_CLOSE_BUTTON, 0}; }
 ImageIds MainWindowTheme::ProgressFilledImages() const { return {IDR_PROGRESS_FILLED, 0}; }
 ImageIds MainWindowTheme::ProgressEmptyImages() const { return {IDR_PROGRESS_EMPTY, 0}; }
 

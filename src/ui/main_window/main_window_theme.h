@@ -46,6 +46,7 @@ class MainWindowTheme {
   ImageIds ProgressScreenLogoImages() const;
   ImageIds InstallButtonImages() const;
   ImageIds CheckBoxImages() const;
+  ImageIds CloseButtonImages() const;
   ImageIds ProgressFilledImages() const;
   ImageIds ProgressEmptyImages() const;
   // The built-in slide's picture and the divisor it is loaded with.

@@ -58,6 +58,9 @@ class ClickingParent : public SubclassedWindow {
   int clicks = 0;
 };
 
+// The test's six-frame strip, decoded.
+ResourceBitmap SixFrames() { return ResourceBitmap::Scaled(IDR_TEST_SIX_FRAMES, 0); }
+
 class ImageCheckBoxTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +82,7 @@ class ImageCheckBoxTest : public testing::Test {
 TEST_F(ImageCheckBoxTest, UnthemedBoxIsOwnerDrawnAndKeepsItsOwnState) {
   ScopedApplicationThemedForTesting themed(false);
   const HWND window = CheckBox(RECT{0, 0, 100, 20});
-  ImageCheckBox box(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), nullptr, window, ResourceBitmap(), true,
+  ImageCheckBox box(SixFrames(), RGB(0, 0, 0), nullptr, window, ResourceBitmap(), true,
                     255, true);
   EXPECT_EQ(::GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
   EXPECT_TRUE(box.IsChecked());
@@ -100,7 +103,7 @@ TEST_F(ImageCheckBoxTest, OwnerDrawnBoxPaintsThroughItsParent) {
   ScopedApplicationThemedForTesting themed(false);
   ::ShowWindow(parent_window_.get(), SW_SHOWNOACTIVATE);
   const HWND window = CheckBox(RECT{0, 0, 30, 16});
-  ImageCheckBox box(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), nullptr, window, ResourceBitmap(), true,
+  ImageCheckBox box(SixFrames(), RGB(0, 0, 0), nullptr, window, ResourceBitmap(), true,
                     255, true);
   parent_.box = &box;
   // What the screen shows: pending paints only, none forced.
@@ -133,7 +136,7 @@ TEST_F(ImageCheckBoxTest, OwnerDrawnBoxShowsFocusAndAnswersAsACheckBox) {
   ASSERT_TRUE(background.Load(IDR_TEST_POSITIONS, 1));
   const HWND window = CheckBox(RECT{0, 0, 20, 12});
   const HWND other = CheckBox(RECT{0, 40, 20, 52});
-  ImageCheckBox box(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), nullptr, window, background, true, 255,
+  ImageCheckBox box(SixFrames(), RGB(0, 0, 0), nullptr, window, background, true, 255,
                     true);
   parent_.box = &box;
   // The top row, where the focus rectangle runs.
@@ -177,7 +180,7 @@ TEST_F(ImageCheckBoxTest, OwnerDrawnBoxShowsFocusAndAnswersAsACheckBox) {
 TEST_F(ImageCheckBoxTest, ThemedBoxKeepsTheButtonState) {
   ScopedApplicationThemedForTesting themed(true);
   const HWND window = CheckBox(RECT{0, 0, 100, 20});
-  ImageCheckBox box(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), nullptr, window, ResourceBitmap(), true,
+  ImageCheckBox box(SixFrames(), RGB(0, 0, 0), nullptr, window, ResourceBitmap(), true,
                     255, true);
   EXPECT_EQ(::GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
   EXPECT_EQ(::SendMessageW(window, BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -188,7 +191,7 @@ TEST_F(ImageCheckBoxTest, ThemedBoxKeepsTheButtonState) {
   EXPECT_FALSE(box.IsChecked());
 
   const HWND unchecked_window = CheckBox(RECT{0, 30, 100, 50});
-  ImageCheckBox unchecked(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), nullptr, unchecked_window,
+  ImageCheckBox unchecked(SixFrames(), RGB(0, 0, 0), nullptr, unchecked_window,
                           ResourceBitmap(), false, 255, true);
   EXPECT_FALSE(unchecked.IsChecked());
 }
@@ -198,7 +201,7 @@ TEST_F(ImageCheckBoxTest, OwnerDrawnFrameOverTheParentPicture) {
   ResourceBitmap background;  // pixel (x, y) is RGB(10x, 20y, 128)
   ASSERT_TRUE(background.Load(IDR_TEST_POSITIONS, 1));
   const HWND window = CheckBox(RECT{1, 1, 17, 11});
-  ImageCheckBox box(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), nullptr, window, background, false, 255,
+  ImageCheckBox box(SixFrames(), RGB(0, 0, 0), nullptr, window, background, false, 255,
                     true);
   struct Case {
     UINT state;
@@ -236,7 +239,7 @@ TEST_F(ImageCheckBoxTest, LabelBesideTheBox) {
   ScopedApplicationThemedForTesting themed(false);
   const ScopedFont font = CreateUiFont(L"Arial", 14, 700, false);
   const HWND window = CheckBox(RECT{0, 0, 100, 20}, L"Make it so");
-  ImageCheckBox box(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), font.get(), window, ResourceBitmap(),
+  ImageCheckBox box(SixFrames(), RGB(0, 0, 0), font.get(), window, ResourceBitmap(),
                     false, 255, true);
   TestCanvas canvas(100, 20);
   canvas.Fill(RGB(255, 255, 255));
@@ -262,7 +265,7 @@ TEST_F(ImageCheckBoxTest, LabelBesideTheBox) {
 TEST_F(ImageCheckBoxTest, ThemedCustomDraw) {
   ScopedApplicationThemedForTesting themed(true);
   const HWND window = CheckBox(RECT{0, 0, 30, 20});
-  ImageCheckBox box(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), nullptr, window, ResourceBitmap(), true,
+  ImageCheckBox box(SixFrames(), RGB(0, 0, 0), nullptr, window, ResourceBitmap(), true,
                     255, true);
   TestCanvas canvas(30, 20);
   canvas.Fill(RGB(255, 255, 255));
@@ -283,7 +286,7 @@ TEST_F(ImageCheckBoxTest, ThemedCustomDraw) {
 
   // Without the focus-rectangle flag: no margin, no rectangle.
   const HWND plain_window = CheckBox(RECT{0, 30, 30, 50});
-  ImageCheckBox plain(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), nullptr, plain_window,
+  ImageCheckBox plain(SixFrames(), RGB(0, 0, 0), nullptr, plain_window,
                       ResourceBitmap(), false, 255, false);
   canvas.Fill(RGB(255, 255, 255));
   ASSERT_TRUE(plain.OnCustomDraw(CustomDraw(plain_window, canvas.dc(), RECT{0, 0, 30, 20},
@@ -330,7 +333,7 @@ TEST_F(ImageCheckBoxTest, MeasureHeight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::wstring(c.text).size());
     const HWND window = CheckBox(RECT{0, 0, c.width, 20}, c.text);
-    ImageCheckBox box(IDR_TEST_SIX_FRAMES, 0, RGB(0, 0, 0), c.font, window, ResourceBitmap(),
+    ImageCheckBox box(SixFrames(), RGB(0, 0, 0), c.font, window, ResourceBitmap(),
                       false, 255, c.focus_rectangle);
     const int margin = c.focus_rectangle ? 4 : 0;
     const int height = box.MeasureHeight(RECT{10, 50, 10 + c.width, 70});
