@@ -53,6 +53,9 @@ void SeedJsonHashing() {
 }
 
 int RunNormalInstallation(const InstallerCommandLine& command_line) {
+  // Read before the loading thread starts: the tag reader needs it, and
+  // asking while that thread loads DLLs would wait for it.
+  CurrentExecutablePath();
   UiRuntime ui_runtime;
   LOG(INFO, kFunction) << "Lite installer mode.";
 

@@ -29,6 +29,11 @@ std::wstring GetExecutablePath(size_t max_chars) {
   }
 }
 
+const std::wstring& CurrentExecutablePath() {
+  static const std::wstring path = GetExecutablePath();
+  return path;
+}
+
 std::wstring CreateTempFileIn(const std::wstring& folder, const std::wstring& prefix) {
   if (folder.empty()) return std::wstring();
   wchar_t buffer[MAX_PATH];

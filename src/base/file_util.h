@@ -12,6 +12,9 @@ std::wstring GetTempFolder();
 // This program's own path (GetModuleFileNameW); empty when the call fails
 // or the path has |max_chars| characters or more.
 std::wstring GetExecutablePath(size_t max_chars = 260);
+// The same, read once per process: GetModuleFileName waits for the loader
+// lock, which a thread loading DLLs holds for milliseconds at a time.
+const std::wstring& CurrentExecutablePath();
 // The longest path the system can hand out.
 inline constexpr size_t kMaxLongPathChars = 32768;
 

@@ -32,7 +32,7 @@ void DistribParams::StoreRawParams(const std::string& text) {
 }
 
 std::wstring DistribParams::GetTaggedFilePath() {
-  return GetExecutablePath();
+  return CurrentExecutablePath();
 }
 
 bool DistribParams::Initialize(const InstallerCommandLine& command_line,

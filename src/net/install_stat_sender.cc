@@ -87,7 +87,7 @@ InstallStatSender::InstallStatSender(int target_type, int installer_type,
     parameters_["old_ver"] = old_version;
   }
   const char* version_key = installer_type == kInstallerTypeUpdater ? "ver" : "lite_ver";
-  parameters_[version_key] = UTF8ToWide(GetFileVersionString(GetExecutablePath()));
+  parameters_[version_key] = UTF8ToWide(GetFileVersionString(CurrentExecutablePath()));
   parameters_["installer_type"] = UTF8ToWide(InstallerTypeText(installer_type, target_type));
 }
 
