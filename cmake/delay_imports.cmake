@@ -19,7 +19,7 @@
 # shlwapi too since it is not on every list, and oleaut32 although it is one:
 # only a screen reader's questions need it, and mapping it delays the window.
 set(LITE_DELAY_LOADED_DLLS
-  comctl32 crypt32 gdiplus msimg32 oleacc oleaut32 shlwapi uxtheme version winhttp wininet
+  comctl32 crypt32 gdiplus imm32 msimg32 oleacc oleaut32 shlwapi uxtheme version winhttp wininet
   wintrust)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

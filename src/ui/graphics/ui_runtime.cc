@@ -4,11 +4,17 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <gdiplus.h>
+#include <imm.h>
 #include <process.h>
 
 namespace lite {
 
 UiRuntime::UiRuntime() {
+  // No window of ours takes text, and an input method would give every GUI
+  // thread a hidden window of its own, made with its first window: a tenth
+  // of the time to the first frame. Only windows made after this call are
+  // spared, hence first.
+  ::ImmDisableIME(static_cast<DWORD>(-1));
   // Makes this thread a GUI thread before the first window exists.
   ::DefWindowProcW(nullptr, WM_NULL, 0, 0);
   // Done by WaitUntilReady instead when the thread cannot start.

@@ -8,7 +8,8 @@
 namespace lite {
 
 // COM for the thread, the common controls the window uses and GDI+, for
-// the life of a normal installation. Shut down in reverse order.
+// the life of a normal installation. Shut down in reverse order. Input
+// methods are off for the whole process from construction on.
 //
 // The common controls and GDI+ load on a thread of their own, started on
 // construction, while the caller reads its configuration: loading them

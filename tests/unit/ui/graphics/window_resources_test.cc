@@ -6,6 +6,8 @@
 #include <shlwapi.h>
 #include <gdiplus.h>
 #include <commctrl.h>
+#include <imm.h>
+#include <process.h>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,31 @@ TEST(UiRuntimeTest, ReadyOnceWaitedFor) {
   const HRESULT again = ::CoInitialize(nullptr);
   EXPECT_EQ(again, S_FALSE) << "COM is not initialised on the waiting thread";
   if (SUCCEEDED(again)) ::CoUninitialize();
+}
+
+// A thread's first window comes without the input method's hidden one: a
+// thread of its own, since this one may have made windows before.
+unsigned __stdcall ImeWindowOfNewThread(void* result) {
+  HWND window = ::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  nullptr, nullptr);
+  if (!window) return 1;
+  *static_cast<HWND*>(result) = ::ImmGetDefaultIMEWnd(window);
+  ::DestroyWindow(window);
+  return 0;
+}
+
+TEST(UiRuntimeTest, WindowsComeWithoutInputMethodWindows) {
+  UiRuntime runtime;
+  runtime.WaitUntilReady();
+  HWND ime_window = nullptr;
+  ScopedHandle thread(reinterpret_cast<HANDLE>(
+      ::_beginthreadex(nullptr, 0, &ImeWindowOfNewThread, &ime_window, 0, nullptr)));
+  ASSERT_TRUE(thread);
+  ASSERT_EQ(::WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  ASSERT_TRUE(::GetExitCodeThread(thread.get(), &code));
+  ASSERT_EQ(code, 0u) << "no window";
+  EXPECT_EQ(ime_window, nullptr);
 }
 
 BOOL CALLBACK CollectId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR ids) {
