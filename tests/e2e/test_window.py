@@ -261,8 +261,12 @@ def test_tab_lands_only_on_what_can_be_seen(window_run, layout_type):
         assert control["visible"] and right > left and bottom > top, (walk, control)
         walk.append(window["focus"])
         run.keys("TAB")
-    # Round and back to Install.
+    # Round and back to Install, in the order the eye reads the screen:
+    # Install, close, the boxes, then the links.
     assert walk[0] == 1 and walk.count(1) >= 2, walk
+    one_round = walk[:walk.index(1, 1)]
+    order = [1, 113, 109, 111, 110, 118, 123]
+    assert one_round == sorted(one_round, key=order.index), walk
     assert run.close() == 500
 
 

@@ -118,7 +118,14 @@ HWND SubclassedWindow::CreateChildWindow(HWND parent, const RECT& rect, const wc
 void SubclassedWindow::CenterWindow(HWND center_on) {
   RECT own = {};
   ::GetWindowRect(window_, &own);
-  const SIZE size = {own.right - own.left, own.bottom - own.top};
+  PlaceCentred({own.right - own.left, own.bottom - own.top}, center_on, SWP_NOSIZE);
+}
+
+void SubclassedWindow::ResizeAndCenterWindow(SIZE size, HWND center_on) {
+  PlaceCentred(size, center_on, 0);
+}
+
+void SubclassedWindow::PlaceCentred(SIZE size, HWND center_on, UINT flags) {
   RECT center = {};
   RECT bounds = {};
   if (::GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD) {
@@ -140,8 +147,8 @@ void SubclassedWindow::CenterWindow(HWND center_on) {
     if (center_on) ::GetWindowRect(center_on, &center);
   }
   const POINT position = CenteredPosition(size, center, bounds);
-  ::SetWindowPos(window_, nullptr, position.x, position.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(window_, nullptr, position.x, position.y, size.cx, size.cy,
+                 flags | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SubclassedWindow::SetItemText(int control_id, const std::wstring& text) {

@@ -55,6 +55,10 @@ class SubclassedWindow {
   // parent's client area and a popup on its owner while that is visible
   // and not minimised, else on the work area of the nearest monitor.
   void CenterWindow(HWND center_on = nullptr);
+  // Gives the window |size| and centres it as CenterWindow does, in one
+  // move: each move of a shown or hidden top-level window reaches the
+  // display server.
+  void ResizeAndCenterWindow(SIZE size, HWND center_on = nullptr);
 
   void SetItemText(int control_id, const std::wstring& text);
   // The string |string_id| of the string table in |language_id|; a
@@ -65,6 +69,7 @@ class SubclassedWindow {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void PlaceCentred(SIZE size, HWND center_on, UINT flags);
 
   HWND window_ = nullptr;
   WNDPROC previous_procedure_ = nullptr;

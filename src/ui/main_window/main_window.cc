@@ -245,9 +245,7 @@ BOOL MainWindow::OnInitDialog() {
     fonts_[number - 1] = CreateUiFont(spec.face, Scale(spec.size), FW_NORMAL, spec.underline);
   }
 
-  ::SetWindowPos(window, nullptr, 0, 0, background_image_.Width(), background_image_.Height(),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  CenterWindow();
+  ResizeAndCenterWindow({background_image_.Width(), background_image_.Height()});
 
   CreateNoteControls(window, ScaleRect(layout_->LicenceNoteRect()), String(430), font(3),
                      LineHeight(font(3)), false, IDC_LICENCE_NOTE, IDC_LICENCE_LINK);
@@ -257,17 +255,6 @@ BOOL MainWindow::OnInitDialog() {
     LayoutProgressDialog();
   } else {
     LayoutFirstScreen();
-  }
-
-  // Tab order: Install first, then close, the boxes and the links.
-  HWND previous = ::GetDlgItem(window, IDC_INSTALL_BUTTON);
-  ::SetWindowPos(previous, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  for (int id : {IDC_CLOSE_BUTTON, IDC_DEFAULT_CHECK_BOX, IDC_MIRRA_CHECK_BOX,
-                 IDC_STATISTICS_CHECK_BOX, IDC_PRIVACY_LINK, IDC_LICENCE_LINK}) {
-    const HWND control = ::GetDlgItem(window, id);
-    if (!control) continue;
-    ::SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    previous = control;
   }
 
   InstallKeyboardHook();

@@ -150,6 +150,25 @@ TEST(CenterWindowTest, UnownedPopupOnTheWorkArea) {
   ::DestroyWindow(popup.window());
 }
 
+// The new size counts for the centring, and one move does both.
+TEST(CenterWindowTest, ResizedAndCentredInOneMove) {
+  const RECT area = WorkArea();
+  RecordingWindow popup;
+  ASSERT_TRUE(popup.CreateChildWindow(nullptr, RECT{0, 0, 10, 10}, L"", WS_POPUP, 0, nullptr,
+                                      nullptr));
+  popup.messages.clear();
+  popup.ResizeAndCenterWindow(SIZE{397, 174});
+  const RECT rect = WindowRect(popup.window());
+  EXPECT_EQ(rect.right - rect.left, 397);
+  EXPECT_EQ(rect.bottom - rect.top, 174);
+  EXPECT_EQ(rect.left, (area.left + area.right) / 2 - 397 / 2);
+  EXPECT_EQ(rect.top, (area.top + area.bottom) / 2 - 174 / 2);
+  int moves = 0;
+  for (UINT message : popup.messages) moves += message == WM_WINDOWPOSCHANGED;
+  EXPECT_EQ(moves, 1);
+  ::DestroyWindow(popup.window());
+}
+
 TEST(SubclassedWindowTest, AttachRoutesMessagesAndDetachRestores) {
   ScopedWindow window(CreatePopup(RECT{0, 0, 50, 50}));
   ::SetWindowTextW(window.get(), L"four");
