@@ -18,6 +18,7 @@
 # (system/secure_dll_search.cc) covers it. Everything below is delay-loaded,
 # shlwapi too since it is not on every list, and oleaut32 although it is one:
 # only a screen reader's questions need it, and mapping it delays the window.
+# imm32, a KnownDLL as well, serves one call that turns input methods off.
 set(LITE_DELAY_LOADED_DLLS
   comctl32 crypt32 gdiplus imm32 msimg32 oleacc oleaut32 shlwapi uxtheme version winhttp wininet
   wintrust)

@@ -10,10 +10,10 @@ that Wine cannot show:
 - the static imports, all KnownDLLs: Windows maps those from its KnownDLLs
   section whatever lies beside the program; Wine has no such protection and
   would load the planted file;
-- DLLs that Wine's own system DLLs import statically: its gdi32 imports
-  version.dll and its shell32 shlwapi.dll, resolved before the installer's
-  first instruction (Windows' gdi32 imports no version.dll, and shlwapi is a
-  KnownDLL there)."""
+- DLLs that Wine's own system DLLs import or load at start: its gdi32
+  imports version.dll, its shell32 shlwapi.dll and its user32 loads
+  imm32.dll, all before the installer's first instruction (Windows' gdi32
+  imports no version.dll, and shlwapi and imm32 are KnownDLLs there)."""
 import shutil
 import struct
 
@@ -26,7 +26,7 @@ IMPORT_DIRECTORY, DELAY_IMPORT_DIRECTORY = 1, 13
 LOADED_BY_NAME = ("dbghelp.dll", "cabinet.dll")
 KNOWN_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "ole32.dll",
               "oleaut32.dll", "shell32.dll", "msvcrt.dll"}
-IMPORTED_BY_WINE_ITSELF = {"version.dll", "shlwapi.dll"}
+IMPORTED_BY_WINE_ITSELF = {"version.dll", "shlwapi.dll", "imm32.dll"}
 ADMIN = {"LITE_TEST_USER": "admin"}
 
 
