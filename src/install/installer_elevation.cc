@@ -92,7 +92,7 @@ bool Installer::RestartAsAdmin() {
   command_line.AppendSwitch(switches::kElevationHandshake,
                             UTF8ToWide(elevated_instance_->handshake_id()));
   // The running image, not argv[0], which its starter chose freely.
-  const std::wstring program = GetExecutablePath();
+  const std::wstring& program = CurrentExecutablePath();
   command_line.SetProgram(std::wstring());
   const std::wstring parameters = command_line.ToString();
 

@@ -112,7 +112,7 @@ int SetUpSecureDllSearch(const InstallerCommandLine& command_line, int* exit_cod
   // Older systems: the folder we were started from cannot be taken out of
   // the search order, so run from a folder that holds nothing but us.
   ::SetDllDirectoryW(L"");
-  const std::wstring exe = GetExecutablePath();
+  const std::wstring& exe = CurrentExecutablePath();
 
   if (!command_line.HasSwitch(switches::kRunAsAdmin) &&
       !command_line.HasSwitch(switches::kSpawnedInProtectedDir)) {

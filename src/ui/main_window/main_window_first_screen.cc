@@ -134,10 +134,8 @@ void MainWindow::OnLinkClicked(int id) {
 
 ResourceBitmap MainWindow::FirstScreenPicture(const ImageIds& ids) {
   ResourceBitmap picture;
-  if (!pictures_ahead_.Take(ids.normal, ids.high_resolution, &picture)) {
-    picture.LoadScaled(ids.normal, ids.high_resolution);
-  }
-  return picture;
+  if (pictures_ahead_.Take(ids.normal, ids.high_resolution, &picture)) return picture;
+  return ResourceBitmap::Scaled(ids.normal, ids.high_resolution);
 }
 
 ImageCheckBox* MainWindow::CheckBoxFor(int id) const {
