@@ -26,6 +26,18 @@ struct MemoryDcTraits {
 };
 using ScopedMemoryDc = ScopedGeneric<HDC, MemoryDcTraits>;
 
+// A context for measuring text in the screen's resolution. It is no
+// window's: asking for a window's context costs Wine a dozen server round
+// trips, and measuring needs none of its clipping.
+class ScopedMeasuringDc {
+ public:
+  ScopedMeasuringDc() : dc_(::CreateCompatibleDC(nullptr)) {}
+  HDC get() const { return dc_.get(); }
+
+ private:
+  ScopedMemoryDc dc_;
+};
+
 // A window's (or, for null, the screen's) context from GetDC.
 class ScopedGetDc {
  public:

@@ -52,7 +52,7 @@ std::vector<HWND> CreateNoteControls(HWND parent, const RECT& rect, const std::w
   const int width = rect.right - rect.left;
   std::vector<LayoutPiece> pieces;
   {
-    ScopedGetDc dc(parent);
+    ScopedMeasuringDc dc;
     if (!dc.get()) return windows;
     pieces = LayoutText(dc.get(), text, font, width);
   }

@@ -11,11 +11,11 @@ SIZE TextExtent(HDC dc, const std::wstring& text) {
 }
 
 int LineHeight(HFONT font) {
-  ScopedGetDc screen(nullptr);
-  if (!screen.get()) return 0;
-  ScopedSelectObject select(screen.get(), font);
+  ScopedMeasuringDc dc;
+  if (!dc.get()) return 0;
+  ScopedSelectObject select(dc.get(), font);
   RECT rect = {0, 0, 0, 0};
-  ::DrawTextW(screen.get(), L"anything", -1, &rect, DT_CALCRECT);
+  ::DrawTextW(dc.get(), L"anything", -1, &rect, DT_CALCRECT);
   return rect.bottom - rect.top;
 }
 

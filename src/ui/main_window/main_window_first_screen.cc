@@ -83,7 +83,7 @@ void MainWindow::LayoutFirstScreen() {
     const HWND link = ::GetDlgItem(window, IDC_PRIVACY_LINK);
     SIZE size = {};
     {
-      ScopedGetDc dc(link);
+      ScopedMeasuringDc dc;
       ScopedSelectObject select(dc.get(), font(4));
       size = TextExtent(dc.get(), WindowText(link));
     }

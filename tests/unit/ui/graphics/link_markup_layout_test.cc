@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_gdi.h"
 #include "base/string_conversion.h"
 #include "ui/graphics/text_metrics.h"
 
@@ -113,6 +114,12 @@ TEST_F(LinkMarkupLayoutTest, TextMetrics) {
   EXPECT_GT(one.cx, 0);
   EXPECT_GT(two.cx, one.cx);
   EXPECT_EQ(one.cy, line);
+  // Measured in the screen's own context, the line is as high.
+  ScopedGetDc screen(nullptr);
+  ScopedSelectObject select(screen.get(), font_);
+  RECT rect = {0, 0, 0, 0};
+  ::DrawTextW(screen.get(), L"anything", -1, &rect, DT_CALCRECT);
+  EXPECT_EQ(rect.bottom - rect.top, line);
 }
 
 // The columns and rows of |bitmap| that hold dark pixels.
