@@ -14,9 +14,7 @@ int LineHeight(HFONT font) {
   ScopedMeasuringDc dc;
   if (!dc.get()) return 0;
   ScopedSelectObject select(dc.get(), font);
-  RECT rect = {0, 0, 0, 0};
-  ::DrawTextW(dc.get(), L"anything", -1, &rect, DT_CALCRECT);
-  return rect.bottom - rect.top;
+  return TextExtent(dc.get(), L"anything").cy;
 }
 
 }  // namespace lite
