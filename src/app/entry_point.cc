@@ -52,11 +52,31 @@ void SeedJsonHashing() {
   }
 }
 
+// What the distribution says, read on the user-interface loading thread.
+struct Configuration {
+  const InstallerCommandLine* command_line;
+  std::string brand_name;
+  std::wstring temporary_folder;
+  DistribParams distrib_params;
+  BrandInfo brand_info;
+};
+
+void ReadConfiguration(void* context) {
+  auto* config = static_cast<Configuration*>(context);
+  config->distrib_params.Initialize(*config->command_line, config->temporary_folder);
+  BrandInfo& brand_info = config->brand_info;
+  brand_info.GetInfo(config->brand_name);
+  std::string tag_language;
+  if (config->distrib_params.GetParam("lang", &tag_language)) {
+    brand_info.SetInterfaceLanguage(tag_language);
+  }
+  brand_info.ApplyDefaults();
+}
+
 int RunNormalInstallation(const InstallerCommandLine& command_line) {
   // Read before the loading thread starts: the tag reader needs it, and
   // asking while that thread loads DLLs would wait for it.
   CurrentExecutablePath();
-  UiRuntime ui_runtime;
   LOG(INFO, kFunction) << "Lite installer mode.";
 
   SingleInstanceMutex mutex;
@@ -68,6 +88,7 @@ int RunNormalInstallation(const InstallerCommandLine& command_line) {
     if (!IsProcessInCurrentSession(master)) master = 0;
     LOG(INFO, kFunction) << "Another installer instance is already running.";
     LOG(INFO, kFunction) << "Master installer process id: " << master;
+    UiRuntime ui_runtime;
     ui_runtime.WaitUntilReady();
     BringProcessWindowToTop(master);
     return EXIT_ALREADY_RUNNING;
@@ -82,13 +103,18 @@ int RunNormalInstallation(const InstallerCommandLine& command_line) {
   const std::wstring temporary_folder = GetTempFolder();
   LOG(INFO, kFunction) << "Temporary path is: " << temporary_folder;
 
-  DistribParams distrib_params;
-  distrib_params.Initialize(command_line, temporary_folder);
-  BrandInfo brand_info(temporary_folder);
-  brand_info.GetInfo(brand_name);
-  std::string tag_language;
-  if (distrib_params.GetParam("lang", &tag_language)) brand_info.SetInterfaceLanguage(tag_language);
-  brand_info.ApplyDefaults();
+  // Only once this process owns the installation: reading the
+  // configuration resets the brand's registry values and files. The loading
+  // thread reads it after loading the window's libraries, while this thread
+  // opens its display connection.
+  Configuration config{&command_line, brand_name, temporary_folder, DistribParams(),
+                       BrandInfo(temporary_folder)};
+  UiRuntime ui_runtime(&ReadConfiguration, &config);
+  if (!silent) ui_runtime.OpenDisplayConnection();
+  // Everything from here on may show a window or a picture.
+  ui_runtime.WaitUntilReady();
+  const DistribParams& distrib_params = config.distrib_params;
+  BrandInfo& brand_info = config.brand_info;
   if (CrashReporter* reporter = CrashReporter::Current()) {
     for (const auto& [key, value] : distrib_params.params()) {
       reporter->AddUntrustedAnnotation(key, value);
@@ -101,8 +127,6 @@ int RunNormalInstallation(const InstallerCommandLine& command_line) {
   CrashIfAskedForTesting("main");
 #endif
 
-  // Everything from here on may show a window or a picture.
-  ui_runtime.WaitUntilReady();
   int message_id = 0;
   if (!IsProcessorSupported(&message_id)) {
     PLOG(ERROR, kFunction) << "CPU is not supported";

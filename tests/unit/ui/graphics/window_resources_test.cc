@@ -68,6 +68,30 @@ TEST(UiRuntimeTest, ReadyOnceWaitedFor) {
   if (SUCCEEDED(again)) ::CoUninitialize();
 }
 
+// The caller's task runs once, on the loading thread, and is done when the
+// caller is ready; the display connection is opened before and after.
+TEST(UiRuntimeTest, TaskRunsOnTheLoadingThreadBeforeReady) {
+  struct Seen {
+    int runs = 0;
+    DWORD thread = 0;
+  } seen;
+  UiRuntime runtime(
+      [](void* context) {
+        auto* seen = static_cast<Seen*>(context);
+        ++seen->runs;
+        seen->thread = ::GetCurrentThreadId();
+      },
+      &seen);
+  runtime.OpenDisplayConnection();
+  runtime.WaitUntilReady();
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_NE(seen.thread, 0u);
+  EXPECT_NE(seen.thread, ::GetCurrentThreadId());
+  runtime.OpenDisplayConnection();  // the thread is gone: returns at once
+  runtime.WaitUntilReady();
+  EXPECT_EQ(seen.runs, 1);
+}
+
 // A thread's first window comes without the input method's hidden one: a
 // thread of its own, since this one may have made windows before.
 unsigned __stdcall ImeWindowOfNewThread(void* result) {
