@@ -56,15 +56,14 @@ void SeedJsonHashing() {
 struct Configuration {
   const InstallerCommandLine* command_line;
   std::string brand_name;
-  std::wstring temporary_folder;
   DistribParams distrib_params;
   BrandInfo brand_info;
 };
 
 void ReadConfiguration(void* context) {
   auto* config = static_cast<Configuration*>(context);
-  config->distrib_params.Initialize(*config->command_line, config->temporary_folder);
   BrandInfo& brand_info = config->brand_info;
+  config->distrib_params.Initialize(*config->command_line, brand_info.temporary_folder);
   brand_info.GetInfo(config->brand_name);
   std::string tag_language;
   if (config->distrib_params.GetParam("lang", &tag_language)) {
@@ -74,8 +73,8 @@ void ReadConfiguration(void* context) {
 }
 
 int RunNormalInstallation(const InstallerCommandLine& command_line) {
-  // Read before the loading thread starts: the tag reader needs it, and
-  // asking while that thread loads DLLs would wait for it.
+  // Read once, before the loading thread starts: asking for it waits for
+  // the loader lock, which that thread holds while it loads DLLs.
   CurrentExecutablePath();
   LOG(INFO, kFunction) << "Lite installer mode.";
 
@@ -107,8 +106,7 @@ int RunNormalInstallation(const InstallerCommandLine& command_line) {
   // configuration resets the brand's registry values and files. The loading
   // thread reads it after loading the window's libraries, while this thread
   // opens its display connection.
-  Configuration config{&command_line, brand_name, temporary_folder, DistribParams(),
-                       BrandInfo(temporary_folder)};
+  Configuration config{&command_line, brand_name, DistribParams(), BrandInfo(temporary_folder)};
   UiRuntime ui_runtime(&ReadConfiguration, &config);
   if (!silent) ui_runtime.OpenDisplayConnection();
   // Everything from here on may show a window or a picture.
